@@ -1,0 +1,28 @@
+# Build helpers shared by every folder of the tree.
+
+# tactilon_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# One static library per folder; the folder itself is the include directory its users see.
+function(tactilon_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# tactilon_test(<name> SOURCES ... LIBS ... [GL])
+# A GoogleTest program registered with CTest. GL tests open a hidden OpenGL 4.3 window and
+# therefore need a display; they carry the label "gl" so they can be run apart (ctest -L gl / -LE gl).
+function(tactilon_test name)
+    cmake_parse_arguments(ARG "GL" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS "$<IF:$<BOOL:${ARG_GL}>,gl,cpu>")
+endfunction()
+
+# tactilon_bench(<name> SOURCES ... LIBS ...)
+function(tactilon_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,101 @@
+#include "TestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "ofUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace test {
+
+struct LogCapture::Channel : ofBaseLoggerChannel {
+    std::mutex mutex;
+    std::vector<LogEntry> entries;
+    void log(ofLogLevel level, const std::string& module, const std::string& message) override {
+        std::lock_guard lock(mutex);
+        entries.push_back({level, module, message});
+    }
+};
+
+LogCapture::LogCapture()
+    : channel(std::make_shared<Channel>()), previous(ofGetLoggerChannel()), previousLevel(ofGetLogLevel()) {
+    ofSetLoggerChannel(channel);
+    ofSetLogLevel(OF_LOG_VERBOSE);
+}
+
+LogCapture::~LogCapture() {
+    ofSetLoggerChannel(previous);
+    ofSetLogLevel(previousLevel);
+}
+
+const std::vector<LogEntry>& LogCapture::entries() const { return channel->entries; }
+
+std::vector<LogEntry> LogCapture::at(ofLogLevel level) const {
+    std::vector<LogEntry> out;
+    for (auto& e : channel->entries)
+        if (e.level == level)
+            out.push_back(e);
+    return out;
+}
+
+bool LogCapture::contains(ofLogLevel level, const std::string& module, const std::string& message) const {
+    for (auto& e : channel->entries)
+        if (e.level == level && e.module == module && e.message == message)
+            return true;
+    return false;
+}
+
+size_t LogCapture::count(ofLogLevel level, const std::string& module) const {
+    size_t n = 0;
+    for (auto& e : channel->entries)
+        n += e.level == level && e.module == module;
+    return n;
+}
+
+void LogCapture::clear() { channel->entries.clear(); }
+
+ManualClock::ManualClock(uint64_t startMillis) : micros(std::make_shared<uint64_t>(startMillis * 1000)) {
+    auto shared = micros;
+    ofSetTimeSource([shared] { return *shared; });
+}
+
+ManualClock::~ManualClock() { ofSetTimeSource(nullptr); }
+
+void ManualClock::setMillis(uint64_t millis) { *micros = millis * 1000; }
+void ManualClock::setMicros(uint64_t value) { *micros = value; }
+void ManualClock::advanceMillis(uint64_t millis) { *micros += millis * 1000; }
+void ManualClock::advanceMicros(uint64_t value) { *micros += value; }
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tactilon-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    dir = buffer.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+std::string TempDir::file(const std::string& name) const { return (fs::path(dir) / name).string(); }
+
+void TempDir::write(const std::string& name, const std::string& contents) const {
+    fs::path p = fs::path(dir) / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << contents;
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+} // namespace test

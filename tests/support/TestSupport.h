@@ -1,0 +1,76 @@
+#pragma once
+// Small fixtures for the test suites.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofLog.h"
+
+namespace test {
+
+struct LogEntry {
+    ofLogLevel level;
+    std::string module;
+    std::string message;
+};
+
+// Captures everything logged while it lives (at every level) and restores the console after.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<LogEntry>& entries() const;
+    // Entries at a level, optionally only of one module.
+    std::vector<LogEntry> at(ofLogLevel level) const;
+    bool contains(ofLogLevel level, const std::string& module, const std::string& message) const;
+    size_t count(ofLogLevel level, const std::string& module) const;
+    void clear();
+
+private:
+    struct Channel;
+    std::shared_ptr<Channel> channel;
+    std::shared_ptr<ofBaseLoggerChannel> previous;
+    ofLogLevel previousLevel;
+};
+
+// Replaces the toolkit's elapsed-time clock while it lives; time only moves when told.
+class ManualClock {
+public:
+    explicit ManualClock(uint64_t startMillis = 0);
+    ~ManualClock();
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+
+    void setMillis(uint64_t millis);
+    void setMicros(uint64_t micros);
+    void advanceMillis(uint64_t millis);
+    void advanceMicros(uint64_t micros);
+
+private:
+    std::shared_ptr<uint64_t> micros;
+};
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return dir; }
+    // path() joined with a relative name.
+    std::string file(const std::string& name) const;
+    void write(const std::string& name, const std::string& contents) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::string dir;
+};
+
+} // namespace test

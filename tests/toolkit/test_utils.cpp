@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "ofAppBaseWindow.h"
+#include "ofFileUtils.h"
+#include "ofLog.h"
+#include "ofUtils.h"
+
+TEST(Clock, TestsCanSetTheTime) {
+    test::ManualClock clock(2999);
+    EXPECT_EQ(ofGetElapsedTimeMillis(), 2999u);
+    clock.advanceMillis(1);
+    EXPECT_EQ(ofGetElapsedTimeMillis(), 3000u);
+    EXPECT_FLOAT_EQ(ofGetElapsedTimef(), 3.0f);
+    clock.setMicros(1500);
+    EXPECT_EQ(ofGetElapsedTimeMillis(), 1u);
+}
+
+TEST(Clock, RealClockRuns) {
+    uint64_t a = ofGetElapsedTimeMicros();
+    uint64_t b = ofGetElapsedTimeMicros();
+    EXPECT_GE(b, a);
+}
+
+TEST(Text, ToStringFollowsTheStreamDefaults) {
+    EXPECT_EQ(ofToString(0.05f), "0.05");
+    EXPECT_EQ(ofToString(1234567.0), "1.23457e+06");
+    EXPECT_EQ(ofToString(60.0f, 1), "60.0");
+    EXPECT_EQ(ofToString(true), "1");
+    EXPECT_EQ(ofToInt(" 3333x"), 3333);
+    EXPECT_EQ(ofToInt("x"), 0);
+}
+
+TEST(Log, LevelsAndModulesReachTheChannel) {
+    test::LogCapture log;
+    ofLogError("qvTUIO") << "Wrong range of port\"" << 70000 << "\"";
+    ofLogNotice() << "plain";
+    ofLog(OF_LOG_NOTICE, "Save %s to %s", "Settings", "data/settings.xml");
+    ofSetLogLevel(OF_LOG_WARNING);
+    ofLogNotice() << "dropped";
+    EXPECT_TRUE(log.contains(OF_LOG_ERROR, "qvTUIO", "Wrong range of port\"70000\""));
+    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "", "plain"));
+    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "", "Save Settings to data/settings.xml"));
+    EXPECT_EQ(log.entries().size(), 3u);
+}
+
+TEST(Files, DataPathAndWholeFiles) {
+    test::TempDir dir;
+    ofSetDataPathRoot(dir.path());
+    EXPECT_EQ(ofToDataPath("settings.xml"), dir.path() + "/settings.xml");
+    EXPECT_EQ(ofToDataPath("/abs/file"), "/abs/file");
+    EXPECT_EQ(ofBufferFromFile(ofToDataPath("missing")).size(), 0u);
+
+    ASSERT_TRUE(ofBufferToFile(ofToDataPath("settings.xml"), ofBuffer("<a/>")));
+    EXPECT_EQ(ofBufferFromFile(ofToDataPath("settings.xml")).getText(), "<a/>");
+    // the write leaves no temporary file behind
+    int files = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1);
+    EXPECT_FALSE(ofBufferToFile(dir.path() + "/no/such/folder/x.xml", ofBuffer("x")));
+    EXPECT_EQ(ofFilePath::getEnclosingDirectory(dir.path() + "/a/b.frag", false), dir.path() + "/a/");
+}
+
+TEST(CurrentWindow, StandInUntilAWindowIsCurrent) {
+    ofAppNoWindow window;
+    window.setWindowShape(320, 240);
+    {
+        ofScopedCurrentWindow current(&window);
+        EXPECT_EQ(ofGetWidth(), 320);
+        ofSetFrameRate(30);
+        ofSetWindowTitle("FPS: 30.0");
+        EXPECT_EQ(&ofEvents(), &window.events());
+    }
+    EXPECT_FLOAT_EQ(window.events().getTargetFrameRate(), 30.f);
+    EXPECT_EQ(window.getWindowTitle(), "FPS: 30.0");
+    EXPECT_NE(&ofEvents(), &window.events());
+}
