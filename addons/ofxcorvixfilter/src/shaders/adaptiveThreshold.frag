@@ -3,7 +3,8 @@
 // Mean adaptive threshold: white where the input exceeds the mean of the odd square block
 // around it (side from "threshold", at least 3) by more than threshSize / 255. Taps outside
 // the image are left out. The differences to the centre are summed rather than the values,
-// so a flat neighbourhood gives exactly 0 instead of a rounding error that could turn it white.
+// so a flat neighbourhood gives exactly 0 instead of a rounding error that could turn it white,
+// and the comparison keeps a margin far below one 8-bit step for the same reason.
 
 uniform sampler2D tex;
 uniform int threshold;
@@ -14,6 +15,8 @@ in block {
 } In;
 
 layout(location = 0) out vec3 fragColor;
+
+const float tie = 1.0 / 1024.0;
 
 void main() {
     int side = (max(3, threshold) / 2) * 2 + 1;
@@ -34,5 +37,5 @@ void main() {
             count += 1.0;
         }
     }
-    fragColor = above / count > float(threshSize) / 255.0 ? vec3(1.0) : vec3(0.0);
+    fragColor = above / count * 255.0 - float(threshSize) > tie ? vec3(1.0) : vec3(0.0);
 }
