@@ -16,12 +16,17 @@ namespace {
 constexpr size_t maxBlobPoints = 1024;
 
 bool rowHasForeground(const uchar* row, int width) {
-    // Word-wise first: contact images are mostly black, so most rows end here quickly.
+    // 64 bytes at a time without a branch inside, which the compiler turns into vector code;
+    // contact images are mostly black, so most rows are read to their end.
     int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        uint64_t word;
-        std::memcpy(&word, row + x, 8);
-        if (word)
+    for (; x + 64 <= width; x += 64) {
+        uint64_t any = 0;
+        for (int i = 0; i < 64; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, row + x + i, 8);
+            any |= word;
+        }
+        if (any)
             return true;
     }
     for (; x < width; ++x)
@@ -30,30 +35,9 @@ bool rowHasForeground(const uchar* row, int width) {
     return false;
 }
 
-// The smallest rectangle holding every non-zero pixel; empty when there is none. Searching
-// only there gives the same contours as searching the whole image, because outside it there
-// is nothing but background, which the contour search pads around any image anyway.
-cv::Rect foregroundBounds(const cv::Mat& image) {
-    int top = 0, bottom = image.rows;
-    while (top < bottom && !rowHasForeground(image.ptr<uchar>(top), image.cols))
-        ++top;
-    while (bottom > top && !rowHasForeground(image.ptr<uchar>(bottom - 1), image.cols))
-        --bottom;
-    if (top == bottom)
-        return {};
-    std::vector<uchar> columns(size_t(image.cols), 0);
-    for (int y = top; y < bottom; ++y) {
-        const uchar* row = image.ptr<uchar>(y);
-        for (int x = 0; x < image.cols; ++x)
-            columns[size_t(x)] |= row[x];
-    }
-    int left = 0, right = image.cols;
-    while (!columns[size_t(left)])
-        ++left;
-    while (!columns[size_t(right - 1)])
-        --right;
-    return {left, top, right - left, bottom - top};
-}
+// Below this many empty rows between two runs of foreground a second contour search costs
+// more than searching the empty rows along with them.
+constexpr int bandGapRows = 32;
 
 qvBlob measure(const std::vector<cv::Point>& contour, float area) {
     qvBlob blob;
@@ -90,6 +74,46 @@ ContourFinder::ContourFinder() {
     group.add(findHoles);
 }
 
+// The image's foreground in horizontal bands: runs of rows with foreground, split where at
+// least bandGapRows empty rows lie between them, each cut to the columns its foreground uses.
+// A contour never crosses an empty row, so searching the bands finds every contour of the
+// whole image, while the empty rest of a contact image is only read once, here.
+void ContourFinder::findBands(const cv::Mat& image) {
+    bands.clear();
+    int y = 0;
+    while (y < image.rows) {
+        while (y < image.rows && !rowHasForeground(image.ptr<uchar>(y), image.cols))
+            ++y;
+        if (y == image.rows)
+            break;
+        int top = y, bottom = y + 1, gap = 0;
+        for (++y; y < image.rows && gap < bandGapRows; ++y) {
+            if (rowHasForeground(image.ptr<uchar>(y), image.cols))
+                bottom = y + 1, gap = 0;
+            else
+                ++gap;
+        }
+        y = bottom;
+        bands.push_back(columnsUsed(image, top, bottom));
+    }
+}
+
+cv::Rect ContourFinder::columnsUsed(const cv::Mat& image, int top, int bottom) {
+    columnMask.assign(size_t(image.cols), 0);
+    uchar* mask = columnMask.data();
+    for (int y = top; y < bottom; ++y) {
+        const uchar* row = image.ptr<uchar>(y);
+        for (int x = 0; x < image.cols; ++x)
+            mask[x] |= row[x];
+    }
+    int left = 0, right = image.cols;
+    while (!mask[left])
+        ++left;
+    while (!mask[right - 1])
+        --right;
+    return {left, top, right - left, bottom - top};
+}
+
 int ContourFinder::extractBlobs(cv::Mat& image) {
     blobs.clear();
     contours.clear();
@@ -103,10 +127,14 @@ int ContourFinder::extractBlobs(cv::Mat& image) {
     }
 
     int mode = findHoles ? cv::RETR_LIST : cv::RETR_EXTERNAL;
-    cv::Rect bounds = foregroundBounds(image);
-    if (bounds.empty())
-        return 0;
-    cv::findContours(image(bounds), contours, hierarchy, mode, cv::CHAIN_APPROX_SIMPLE, bounds.tl());
+    findBands(image);
+    // OpenCV lists the contours of an image from the last found to the first, so the bands
+    // from the bottom up give the same order as one search of the whole image.
+    for (auto band = bands.rbegin(); band != bands.rend(); ++band) {
+        cv::findContours(image(*band), bandContours, hierarchy, mode, cv::CHAIN_APPROX_SIMPLE, band->tl());
+        for (auto& contour : bandContours)
+            contours.push_back(std::move(contour));
+    }
 
     // In 64 bits: the sizes are not clamped, and a stored value may be far outside 0..300.
     const float minArea = float(int64_t(minSize.get()) * minSize.get());

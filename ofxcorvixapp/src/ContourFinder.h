@@ -11,9 +11,9 @@
 // findContours() reads a texture back into contourReadbackPixels and searches that buffer in
 // place; it needs the renderer and is defined in the graphics library. extractBlobs() is the
 // search itself on an 8-bit one-channel image; any other image gives no blobs and an error.
-// Each search replaces blobs; the contour buffers are reused from frame to frame. The search
-// runs only over the rows and columns that hold foreground, so its cost follows the contact
-// area more than the image size.
+// Each search replaces blobs; the contour buffers are reused from frame to frame. The image is
+// read once to find the bands of rows that hold foreground; OpenCV then searches only those
+// (cut to their columns), so the cost follows the touches more than the image size.
 
 #include <vector>
 
@@ -48,7 +48,14 @@ public:
     ofParameter<bool> findHoles;
 
 private:
+    void findBands(const cv::Mat& image);
+    cv::Rect columnsUsed(const cv::Mat& image, int top, int bottom);
+
     ofParameterGroup group;
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
+    // Reused from search to search: where the foreground lies, and one band's contours.
+    std::vector<cv::Rect> bands;
+    std::vector<std::vector<cv::Point>> bandContours;
+    std::vector<uchar> columnMask;
 };

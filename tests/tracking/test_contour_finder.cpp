@@ -218,15 +218,16 @@ TEST(ContourFinder, ImagesOfTheWrongKindGiveNoBlobsAndAnError) {
     EXPECT_EQ(log.count(OF_LOG_ERROR, "ContourFinder"), 2u) << "an empty image is simply empty";
 }
 
-// The search over the foreground's bounds must find what a search of the whole image finds,
-// blobs at the image's edges included.
+// The search over bands of the foreground must find what a search of the whole image finds,
+// in the same order, blobs at the image's edges and shapes far apart or close together
+// included.
 TEST(ContourFinder, FindsWhatASearchOfTheWholeImageFinds) {
     cv::RNG rng(12345);
-    for (int round = 0; round < 20; ++round) {
-        cv::Mat image = blank(160, 120);
+    for (int round = 0; round < 40; ++round) {
+        cv::Mat image = blank(160, 320);
         int shapes = rng.uniform(1, 12);
         for (int i = 0; i < shapes; ++i) {
-            cv::Point centre(rng.uniform(-5, 165), rng.uniform(-5, 125));
+            cv::Point centre(rng.uniform(-5, 165), rng.uniform(-5, 325));
             cv::Size axes(rng.uniform(2, 25), rng.uniform(2, 25));
             cv::ellipse(image, centre, axes, rng.uniform(0, 180), 0, 360, cv::Scalar(255), cv::FILLED);
             if (rng.uniform(0, 3) == 0) // now and then a hole
@@ -254,4 +255,22 @@ TEST(ContourFinder, FindsWhatASearchOfTheWholeImageFinds) {
             }
         }
     }
+}
+
+TEST(ContourFinder, KeepsOpenCVsOrderAcrossDistantRows) {
+    // Squares in rows 31 and 32 empty rows apart, left and right, top to bottom.
+    cv::Mat image = blank(100, 200);
+    int y = 0;
+    std::vector<float> tops;
+    for (int gap : {31, 32, 40, 1}) {
+        fill(image, 10 + int(tops.size()) * 20, y, 10, 10);
+        tops.push_back(float(y));
+        y += 10 + gap;
+    }
+    fill(image, 10, y, 10, 10);
+    tops.push_back(float(y));
+    ContourFinder finder;
+    ASSERT_EQ(finder.extractBlobs(image), 5);
+    for (size_t i = 0; i < 5; ++i) // OpenCV lists the last found first
+        EXPECT_EQ(finder.blobs[i].boundingRect.y, tops[4 - i]);
 }
