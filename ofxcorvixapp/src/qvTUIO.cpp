@@ -29,6 +29,23 @@ struct FlagScope {
     ~FlagScope() { flag = before; }
 };
 
+// The address a text that passes qvTUIO::isValidIp stands for, as a plain dotted quad: such a
+// text may carry a blank in front, a point after or letters after a number, which the system
+// resolver would take for a host name and look up (and stall on) instead of using the
+// address. Any other text goes to the resolver as it is.
+std::string destinationHost(const std::string& text) {
+    if (!qvTUIO::isValidIp(text))
+        return text;
+    std::istringstream in(text);
+    std::string part, host;
+    while (std::getline(in, part, '.')) {
+        int value = 0;
+        readInt(part, value);
+        host += (host.empty() ? "" : ".") + std::to_string(value);
+    }
+    return host;
+}
+
 bool strictlyInside(const ofRectangle& area, float x, float y) {
     return area.getMinX() < x && x < area.getMaxX() && area.getMinY() < y && y < area.getMaxY();
 }
@@ -93,7 +110,7 @@ void qvTUIO::applyDestination() {
         listenersAdded = true;
     }
     reportedOversize = false;
-    if (!sender.setup(ip, port))
+    if (!sender.setup(destinationHost(ip), port))
         ofLogError("qvTUIO") << "Cannot send to \"" << ip << "\" port " << port << ": " << sender.getError()
                              << "; nothing is sent until a usable destination is set";
 }

@@ -107,8 +107,8 @@ TEST(OscSender, RefusesDestinationsItCannotUseWithoutThrowing) {
         int port;
     } cases[] = {
         {"127.0.0.1", 0},     {"127.0.0.1", -1},         {"127.0.0.1", 65536},
-        {"0.0.0.0", 3333},    {"255.255.255.255", 3333}, {"10.0.0.2x", 3333},
-        {"no host.invalid", 3333}, {"", 3333},
+        {"0.0.0.0", 3333},    {"255.255.255.255", 3333}, {"no such host", 3333},
+        {"bad_host!", 3333},  {"", 3333},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.host) + ":" + std::to_string(c.port));

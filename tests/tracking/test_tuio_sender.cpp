@@ -115,7 +115,7 @@ TEST_F(Sending, AnUnusableDestinationIsReportedOnceAndSendingResumesLater) {
     struct Case {
         const char* field;
         const char* text;
-    } cases[] = {{"Port", "0"}, {"IP", "10.0.0.2x"}, {"IP", "0.0.0.0"}};
+    } cases[] = {{"Port", "0"}, {"IP", "0.0.0.0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.text);
         log.clear();
@@ -131,6 +131,16 @@ TEST_F(Sending, AnUnusableDestinationIsReportedOnceAndSendingResumesLater) {
         field = good;
         EXPECT_EQ(sendAndReadFseq(), 1);
     }
+}
+
+TEST_F(Sending, EveryValidAddressTextReachesTheAddressItStandsFor) {
+    for (const char* text : {" 127.0.0.1", "127.0.0.1.", "127.0.0.1x", "127.000.0.01"}) {
+        SCOPED_TRACE(text);
+        tuio.ipText = text;
+        EXPECT_EQ(tuio.ipText.get(), text);
+        EXPECT_EQ(sendAndReadFseq(), 1);
+    }
+    EXPECT_EQ(errors(), 0u);
 }
 
 TEST_F(Sending, ATooLargeFrameIsReportedOnceAndLaterFramesGoOut) {
@@ -168,6 +178,26 @@ TEST(TuioSenderSetUp, LoadedTextsAreCheckedAndLoggedButNotCorrected) {
     EXPECT_TRUE(log.contains(OF_LOG_ERROR, "qvTUIO", "Wrong range of port\"70000\""));
     EXPECT_EQ(tuio.ipText.get(), "10.0.0");
     EXPECT_EQ(tuio.portText.get(), "70000");
+}
+
+TEST(TuioSenderSetUp, AHostThatResolvesToNothingIsReportedOnce) {
+    osctest::UdpReceiver receiver;
+    test::LogCapture log;
+    qvTUIO tuio;
+    tuio.ipText = "no such host"; // as a settings file may hold it: checked only by the set-up
+    tuio.portText = std::to_string(receiver.port());
+    tuio.setup();
+    EXPECT_TRUE(log.contains(OF_LOG_ERROR, "qvTUIO", "Wrong IP format \"no such host\""));
+    EXPECT_EQ(log.count(OF_LOG_ERROR, "qvTUIO"), 2u) << "the format, and that nothing can be sent";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NO_THROW(tuio.send2Dblb({{200, blobAt(200, 320, 240)}}));
+    EXPECT_EQ(log.count(OF_LOG_ERROR, "qvTUIO"), 2u);
+    EXPECT_TRUE(receiver.drain().empty());
+    tuio.ipText = "127.0.0.1";
+    tuio.send2Dblb({});
+    auto datagram = receiver.receive();
+    ASSERT_TRUE(datagram);
+    EXPECT_EQ(osctest::decode(*datagram).messages.back().args.at(1).i, 1);
 }
 
 TEST(TuioSenderSetUp, WithBothTextsInvalidAnEditChangesNothingElse) {
