@@ -31,31 +31,28 @@ struct Linked3 : testing::Test {
 
 } // namespace
 
-TEST_F(Linked3, SettingOneMemberSetsAllAndTheOthersFireTwice) {
-    smooth = 8;
-    EXPECT_EQ(smooth.get(), 8);
-    EXPECT_EQ(blurX.get(), 8);
-    EXPECT_EQ(blurY.get(), 8);
-    EXPECT_EQ(cs.calls, 1);
-    EXPECT_EQ(cx.calls, 2);
-    EXPECT_EQ(cy.calls, 2);
-}
-
-TEST_F(Linked3, WorksFromEveryMemberAndCopiesValuesUnclamped) {
-    blurY = 500; // far outside every member's bounds
-    EXPECT_EQ(smooth.get(), 500);
-    EXPECT_EQ(blurX.get(), 500);
-    EXPECT_EQ(blurY.get(), 500);
-    EXPECT_EQ(cy.calls, 1);
-    EXPECT_EQ(cs.calls, 2);
-    EXPECT_EQ(cx.calls, 2);
-}
-
-TEST_F(Linked3, SettingTheHeldValueStillPropagates) {
-    blurX = 2;
-    EXPECT_EQ(cx.calls, 1);
-    EXPECT_EQ(cs.calls, 2);
-    EXPECT_EQ(cy.calls, 2);
+// Whichever member is set, with whatever value (the one all hold already, or one far outside
+// every member's bounds), every member ends with it unclamped; the member that was set fires
+// once and each of the two others twice.
+TEST_F(Linked3, SettingAnyMemberSetsAllAndTheOthersFireTwice) {
+    struct Case {
+        ofParameter<int> Linked3::*member;
+        Counter Linked3::*counter;
+        int value;
+    } cases[] = {
+        {&Linked3::smooth, &Linked3::cs, 8},
+        {&Linked3::blurY, &Linked3::cy, 500},
+        {&Linked3::blurX, &Linked3::cx, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((this->*c.member).getName() + " = " + std::to_string(c.value));
+        cs = cx = cy = Counter{};
+        (this->*c.member) = c.value;
+        for (ofParameter<int>* p : {&smooth, &blurX, &blurY})
+            EXPECT_EQ(p->get(), c.value);
+        for (Counter* counter : {&cs, &cx, &cy})
+            EXPECT_EQ(counter->calls, counter == &(this->*c.counter) ? 1 : 2);
+    }
 }
 
 TEST_F(Linked3, EachMemberHoldsOneLinkListener) {
