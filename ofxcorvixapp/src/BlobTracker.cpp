@@ -219,6 +219,6 @@ void BlobTracker::bear() {
         blobMap[blob.id] = blob;
         qvBlob copy = blob;
         blobAddedEvent.notify(nullptr, copy);
-        blobs.push_back(blob);
+        blobs.push_back(std::move(blob));
     }
 }

@@ -7,9 +7,10 @@ namespace {
 constexpr size_t bundleHead = 16;  // "#bundle" and the time tag
 constexpr size_t elementHead = 4;  // the size before each message
 
-// Shares the sets out among bundles of at most limit bytes; false when a set does not fit
-// beside alive and fseq even in a bundle of its own.
-bool share(const std::vector<ofxOscMessage>& sets, const ofxOscMessage& alive, const ofxOscMessage& fseq,
+// Shares the sets out among bundles of at most limit bytes, moving them there; false, with
+// the sets untouched, when a set does not fit beside alive and fseq even in a bundle of its
+// own.
+bool share(std::vector<ofxOscMessage>& sets, const ofxOscMessage& alive, const ofxOscMessage& fseq,
            size_t limit, std::vector<ofxOscBundle>& bundles) {
     const size_t closing = 2 * elementHead + ofxOscEncodedSize(alive) + ofxOscEncodedSize(fseq);
     bundles.clear();
@@ -26,13 +27,14 @@ bool share(const std::vector<ofxOscMessage>& sets, const ofxOscMessage& alive, c
     };
     if (size > limit)
         return false;
-    for (const auto& set : sets) {
+    for (const auto& set : sets)
+        if (bundleHead + closing + elementHead + ofxOscEncodedSize(set) > limit)
+            return false;
+    for (auto& set : sets) {
         size_t setSize = elementHead + ofxOscEncodedSize(set);
         if (size + setSize > limit && count > 0)
             close();
-        if (size + setSize > limit)
-            return false;
-        bundle.addMessage(set);
+        bundle.addMessage(std::move(set));
         size += setSize;
         ++count;
     }
@@ -42,7 +44,7 @@ bool share(const std::vector<ofxOscMessage>& sets, const ofxOscMessage& alive, c
 
 } // namespace
 
-std::vector<ofxOscBundle> packTuioFrame(const std::vector<ofxOscMessage>& sets, const ofxOscMessage& alive,
+std::vector<ofxOscBundle> packTuioFrame(std::vector<ofxOscMessage> sets, const ofxOscMessage& alive,
                                         const ofxOscMessage& fseq, size_t bundleLimit) {
     std::vector<ofxOscBundle> bundles;
     if (share(sets, alive, fseq, bundleLimit, bundles))

@@ -12,7 +12,7 @@
 // bundleLimit bytes, the frame is shared out in the same way but in bundles of up to the UDP
 // datagram limit instead: a client that cannot read those could not be given a consistent
 // alive list at all. A frame that does not fit even so (well over ten thousand blobs) gives
-// no bundle; the caller says so. Cost: one size computation and one copy per message.
+// no bundle; the caller says so. Cost: one size computation per message.
 
 #include <cstddef>
 #include <vector>
@@ -21,5 +21,6 @@
 
 inline constexpr size_t tuioBundleLimit = 4096;
 
-std::vector<ofxOscBundle> packTuioFrame(const std::vector<ofxOscMessage>& sets, const ofxOscMessage& alive,
+// Each set message goes into exactly one bundle, so the sets are taken over, not copied.
+std::vector<ofxOscBundle> packTuioFrame(std::vector<ofxOscMessage> sets, const ofxOscMessage& alive,
                                         const ofxOscMessage& fseq, size_t bundleLimit = tuioBundleLimit);

@@ -205,7 +205,7 @@ std::vector<ofxOscBundle> qvTUIO::encodeProfile(const std::string& profile, cons
             alive.addIntArg(blob.id);
         }
     }
-    return packTuioFrame(sets, alive, fseq);
+    return packTuioFrame(std::move(sets), alive, fseq);
 }
 
 bool qvTUIO::add2DblbSet(ofxOscMessage& message, const std::pair<const int, qvBlob>& entry, float w, float h,
