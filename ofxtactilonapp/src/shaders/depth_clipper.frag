@@ -4,7 +4,9 @@
 // White where the depth pixel's point lies inside the world box [min_xyz, max_xyz] (faces
 // included), else black. A pixel without depth (0) is black with clip_zero, else white.
 // Camera frame: metres, x right, y up in the mirrored image, looking along -z, rays from a
-// 60 degree vertical field of view over the image rows.
+// 60 degree vertical field of view over the image rows. The pass draws the depth image at its
+// own size, so each fragment reads its own camera pixel, fetched exactly: filtering must not
+// blend a hole (0) with its neighbours.
 
 uniform sampler2D tex;
 uniform mat4 c2w;
@@ -21,7 +23,9 @@ in block {
 layout(location = 0) out vec4 out_color;
 
 void main() {
-    float d = texture(tex, In.texCoord).r;
+    vec2 size = vec2(textureSize(tex, 0));
+    vec2 p = floor(In.texCoord * size);
+    float d = texelFetch(tex, clamp(ivec2(p), ivec2(0), ivec2(size) - 1), 0).r;
     out_color = vec4(0.0, 0.0, 0.0, 1.0);
     if (d == 0.0) {
         if (!clip_zero)
@@ -30,8 +34,6 @@ void main() {
     }
     d = d * 65535.0 * 0.001;
 
-    vec2 size = vec2(textureSize(tex, 0));
-    vec2 p = floor(In.texCoord * size);
     float f = (size.y / 2.0) / tan(radians(30.0));
     vec2 c = (size - 1.0) / 2.0;
     vec3 ray = vec3((p.x - c.x) / f, (p.y - c.y) / f, 1.0);

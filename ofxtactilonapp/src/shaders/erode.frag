@@ -3,7 +3,8 @@
 
 // Erosion of the clip image over a disc of radius half_win: black where more than the
 // fraction threshold of the disc's pixels are exactly 0, else white. Beyond the border the
-// edge pixels repeat (the texture clamps to its edge).
+// edge pixels repeat. The pass draws the clip image at its own size; its pixels are fetched
+// exactly, as filtering would blend the black ones with their neighbours.
 
 uniform sampler2D tex;
 uniform int half_win = 5;
@@ -16,7 +17,8 @@ in block {
 layout(location = 0) out vec4 out_color;
 
 void main() {
-    vec2 size = vec2(textureSize(tex, 0));
+    ivec2 size = textureSize(tex, 0);
+    ivec2 centre = ivec2(floor(In.texCoord * vec2(size)));
     float count = 0.0;
     float hits = 0.0;
     for (int y = -half_win; y <= half_win; ++y) {
@@ -24,7 +26,7 @@ void main() {
             if (length(vec2(x, y)) > float(half_win))
                 continue;
             count += 1.0;
-            if (texture(tex, In.texCoord + vec2(x, y) / size).r == 0.0)
+            if (texelFetch(tex, clamp(centre + ivec2(x, y), ivec2(0), size - 1), 0).r == 0.0)
                 hits += 1.0;
         }
     }
