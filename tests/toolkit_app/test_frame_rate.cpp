@@ -13,7 +13,7 @@ TEST(FrameRateLimiter, FramesStartOnePeriodApart) {
 
 TEST(FrameRateLimiter, LateFramesStartANewScheduleWithoutABurst) {
     ofFrameRateLimiter limiter;
-    limiter.waitAfterFrame(50, 0);             // 20 ms a frame
+    limiter.waitAfterFrame(50, 0); // 20 ms a frame
     EXPECT_EQ(limiter.waitAfterFrame(50, 70'000), 0u) << "50 ms late: no wait";
     EXPECT_EQ(limiter.waitAfterFrame(50, 75'000), 15'000u) << "the next start is 20 ms after the late one";
 }

@@ -38,7 +38,9 @@ TEST_F(WindowTest, KeysReachTheApplicationAndListenersAddedInSetup) {
     ASSERT_TRUE(w && other);
     auto app = std::make_shared<RecordingApp>();
     KeyListener listener;
-    app->onSetup = [&] { ofAddListener(ofEvents().keyPressed, &listener, &KeyListener::onKey, OF_EVENT_ORDER_AFTER_APP); };
+    app->onSetup = [&] {
+        ofAddListener(ofEvents().keyPressed, &listener, &KeyListener::onKey, OF_EVENT_ORDER_AFTER_APP);
+    };
     ofRunApp(w, app);
     other->makeCurrent(); // GLFW calls back whatever window is current
 
@@ -112,7 +114,8 @@ TEST_F(WindowTest, KeysTranslateToTheToolkitsCodes) {
         {GLFW_KEY_UNKNOWN, 0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ofGLFWKeyToToolkitKey(c.glfwKey, c.glfwKey < 0 ? 0 : glfwGetKeyScancode(c.glfwKey), c.mods), c.key)
+        EXPECT_EQ(ofGLFWKeyToToolkitKey(c.glfwKey, c.glfwKey < 0 ? 0 : glfwGetKeyScancode(c.glfwKey), c.mods),
+                  c.key)
             << "GLFW key " << c.glfwKey << ", mods " << c.mods;
 }
 
@@ -128,8 +131,9 @@ TEST_F(WindowTest, MouseEventsCarryPositionAndButton) {
     ofAppGLFWWindow::mouseButtonCallback(h, GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 0);
     ofAppGLFWWindow::scrollCallback(h, 0, -2);
     ofAppGLFWWindow::windowSizeCallback(h, 50, 40);
-    EXPECT_EQ(app->events, (std::vector<std::string>{"moved 3,4 -1", "pressed 3,4 1", "dragged 5,6 1",
-                                                     "released 5,6 1", "scrolled 5,6 -2", "resized 50,40 -1"}));
+    EXPECT_EQ(app->events,
+              (std::vector<std::string>{"moved 3,4 -1", "pressed 3,4 1", "dragged 5,6 1", "released 5,6 1",
+                                        "scrolled 5,6 -2", "resized 50,40 -1"}));
     EXPECT_FALSE(ofGetMousePressed());
 }
 
@@ -152,7 +156,8 @@ TEST_F(WindowTest, CallbacksInstalledAtCreationLetLaterLibrariesChainToThem) {
     GLFWwindow* h = w->getGLFWWindow();
     chainedKey = glfwSetKeyCallback(h, chainingKeyCallback);
     EXPECT_EQ(chainedKey, &ofAppGLFWWindow::keyCallback);
-    EXPECT_EQ(glfwSetMouseButtonCallback(h, ofAppGLFWWindow::mouseButtonCallback), &ofAppGLFWWindow::mouseButtonCallback);
+    EXPECT_EQ(glfwSetMouseButtonCallback(h, ofAppGLFWWindow::mouseButtonCallback),
+              &ofAppGLFWWindow::mouseButtonCallback);
     EXPECT_EQ(glfwSetScrollCallback(h, ofAppGLFWWindow::scrollCallback), &ofAppGLFWWindow::scrollCallback);
     // GLFW now calls the library, which passes the key on: both see it.
     GLFWkeyfun installed = glfwSetKeyCallback(h, chainingKeyCallback);

@@ -29,7 +29,8 @@ TEST_F(WindowTest, LoopUpdatesThenDrawsEachWindowAndCountsItsFrames) {
     ofRunApp(b, appB);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(ofMainLoopStep());
-    EXPECT_EQ(appA->calls, (std::vector<std::string>{"setup", "update", "draw", "update", "draw", "update", "draw"}));
+    EXPECT_EQ(appA->calls,
+              (std::vector<std::string>{"setup", "update", "draw", "update", "draw", "update", "draw"}));
     EXPECT_EQ(appA->updateFrames, (std::vector<uint64_t>{0, 1, 2})) << "ofGetFrameNum() is the window's own";
     EXPECT_EQ(a->events().getFrameNum(), 3u);
 

@@ -34,7 +34,8 @@ inline ofPixels readBack(const ofFbo& fbo) {
 // Counts the pixels whose channel differs from the expectation by more than `tolerance`,
 // and describes the first few.
 inline ::testing::AssertionResult matches(const ofPixels& p, size_t channel,
-                                          const std::function<int(int x, int y)>& expected, int tolerance = 0) {
+                                          const std::function<int(int x, int y)>& expected,
+                                          int tolerance = 0) {
     std::ostringstream wrong;
     int count = 0;
     for (size_t y = 0; y < p.getHeight(); ++y)

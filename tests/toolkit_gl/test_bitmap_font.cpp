@@ -43,13 +43,10 @@ TEST(BitmapFont, CapitalsStandOnTheBaselineInsideTheirCell) {
 TEST(BitmapFont, CellsAndLinesHaveFixedSizes) {
     auto h = ofBitmapStringTriangles("H");
     auto cases = std::vector<std::pair<std::string, ofVec2f>>{
-        {"iH", {8, 0}},          // a narrow glyph still takes a whole cell
-        {" H", {8, 0}},
-        {"\x01H", {8, 0}},       // unprintable: a cell, nothing drawn
-        {"\nH", {0, 13}},
-        {"ab\nH", {0, 13}},      // a new line starts at the left again
-        {"\tH", {32, 0}},
-        {"abcde\tH", {64, 0}},
+        {"iH", {8, 0}},                       // a narrow glyph still takes a whole cell
+        {" H", {8, 0}},   {"\x01H", {8, 0}},  // unprintable: a cell, nothing drawn
+        {"\nH", {0, 13}}, {"ab\nH", {0, 13}}, // a new line starts at the left again
+        {"\tH", {32, 0}}, {"abcde\tH", {64, 0}},
     };
     for (auto& [text, offset] : cases) {
         auto t = ofBitmapStringTriangles(text);

@@ -41,21 +41,6 @@ public:
     GLFWwindow* window = nullptr;
 };
 
-class ContextTest : public test::GLTest {
-protected:
-    void SetUp() override {
-        test::GLTest::SetUp();
-        ofSetStyle(ofStyle{});
-        ofDisableArbTex();
-    }
-    void TearDown() override {
-        glfwMakeContextCurrent(test::GLTestContext::get()->window());
-        ofEnableArbTex();
-        test::GLTest::TearDown();
-    }
-    void backToFirst() { glfwMakeContextCurrent(test::GLTestContext::get()->window()); }
-};
-
 void drawInto(ofFbo& fbo, const ofTexture& tex) {
     fbo.begin();
     ofClear(0, 0, 0, 0);
@@ -63,6 +48,30 @@ void drawInto(ofFbo& fbo, const ofTexture& tex) {
     tex.draw(0, 0, fbo.getWidth(), fbo.getHeight());
     fbo.end();
 }
+
+class ContextTest : public test::GLTest {
+protected:
+    void SetUp() override {
+        test::GLTest::SetUp();
+        ofSetStyle(ofStyle{});
+        ofDisableArbTex();
+        ofPixels pixels(1, 1, 4);
+        pixels.set(255);
+        white.allocate(pixels);
+    }
+    void TearDown() override {
+        glfwMakeContextCurrent(test::GLTestContext::get()->window());
+        ofEnableArbTex();
+        test::GLTest::TearDown();
+    }
+    void backToFirst() { glfwMakeContextCurrent(test::GLTestContext::get()->window()); }
+    // Draws the white texture into the buffer in the current context and checks it there.
+    void expectDrawable(ofFbo& fbo) {
+        drawInto(fbo, white);
+        EXPECT_TRUE(test::matches(test::readBack(fbo), 0, [](int, int) { return 255; }));
+    }
+    ofTexture white;
+};
 
 } // namespace
 
@@ -109,10 +118,6 @@ TEST_F(ContextTest, SharingContextSamplesTexturesAndKeepsFrameBuffersOfItsOwn) {
 TEST_F(ContextTest, FrameBuffersOfAContextAreDeletedThereOnly) {
     SecondContext second(true);
     ASSERT_TRUE(second.window);
-    ofPixels white(1, 1, 4);
-    white.set(255);
-    ofTexture tex;
-    tex.allocate(white);
     ofFbo kept;
     kept.allocate(test::nearestSettings(2, 2, GL_RGBA8));
     GLuint secondId = 0;
@@ -128,16 +133,11 @@ TEST_F(ContextTest, FrameBuffersOfAContextAreDeletedThereOnly) {
     ofGLFlushDeletions();
     EXPECT_FALSE(glIsFramebuffer(secondId));
     backToFirst();
-    drawInto(kept, tex);
-    EXPECT_TRUE(test::matches(test::readBack(kept), 0, [](int, int) { return 255; }));
+    expectDrawable(kept);
     EXPECT_GL_OK();
 }
 
 TEST_F(ContextTest, ObjectsOfAClosedContextAreDroppedWithoutGLCalls) {
-    ofPixels white(1, 1, 4);
-    white.set(255);
-    ofTexture tex;
-    tex.allocate(white);
     ofFbo kept;
     kept.allocate(test::nearestSettings(2, 2, GL_RGBA8));
     GLuint keptId = kept.getId();
@@ -147,30 +147,25 @@ TEST_F(ContextTest, ObjectsOfAClosedContextAreDroppedWithoutGLCalls) {
         ofFbo other;
         other.allocate(test::nearestSettings(2, 2, GL_RGBA8));
         second.makeCurrent();
-        drawInto(other, tex); // frame buffer and renderer state in the second context
+        drawInto(other, white); // frame buffer and renderer state in the second context
         second.destroy();
         // Deleting `other` now must not delete its second-context name in this context, where
         // the same number may name `kept`'s frame buffer.
     }
     EXPECT_TRUE(glIsFramebuffer(keptId));
-    drawInto(kept, tex);
-    EXPECT_TRUE(test::matches(test::readBack(kept), 0, [](int, int) { return 255; }));
+    expectDrawable(kept);
     EXPECT_GL_OK();
 }
 
 TEST_F(ContextTest, ContextOfAnotherShareGroupCannotUseTheTexture) {
     SecondContext unrelated(false);
     ASSERT_TRUE(unrelated.window);
-    ofPixels white(1, 1, 4);
-    white.set(255);
-    ofTexture tex;
-    tex.allocate(white);
     unrelated.makeCurrent();
     test::LogCapture log;
-    EXPECT_FALSE(tex.isUsableInCurrentContext());
+    EXPECT_FALSE(white.isUsableInCurrentContext());
     ofPixels p;
-    EXPECT_FALSE(tex.readToPixels(p));
-    tex.bind();
+    EXPECT_FALSE(white.readToPixels(p));
+    white.bind();
     EXPECT_EQ(log.count(OF_LOG_ERROR, "ofTexture"), 2u);
     EXPECT_GL_OK();
     backToFirst();

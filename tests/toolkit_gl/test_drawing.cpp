@@ -143,16 +143,18 @@ TEST_F(DrawingTest, TextureDrawsAtASizeAndMirrorsWithNegativeSizes) {
         fbo.end();
         ofPixels out = test::readBack(fbo);
         for (size_t channel : {0u, 1u})
-            EXPECT_TRUE(test::matches(out, channel, [&](int x, int y) {
-                if (x < 2 || x >= 10 || y < 1 || y >= 5)
-                    return 0;
-                int u = (x - 2) / 2, v = (y - 1) / 2;
-                if (c.mirrorX)
-                    u = 3 - u;
-                if (c.mirrorY)
-                    v = 1 - v;
-                return int(src.at(size_t(u), size_t(v), channel));
-            })) << c.name << ", channel " << channel;
+            EXPECT_TRUE(test::matches(out, channel,
+                                      [&](int x, int y) {
+                                          if (x < 2 || x >= 10 || y < 1 || y >= 5)
+                                              return 0;
+                                          int u = (x - 2) / 2, v = (y - 1) / 2;
+                                          if (c.mirrorX)
+                                              u = 3 - u;
+                                          if (c.mirrorY)
+                                              v = 1 - v;
+                                          return int(src.at(size_t(u), size_t(v), channel));
+                                      }))
+                << c.name << ", channel " << channel;
     }
     EXPECT_GL_OK();
 }
@@ -177,9 +179,9 @@ TEST_F(DrawingTest, TextureTakesTheColourAsTint) {
 TEST_F(DrawingTest, ConcavePolygonFillsOnlyItsInside) {
     // No pixel centre lies on an edge, so the expectation is exact.
     const std::vector<ofVec3f> shapes[] = {
-        {{1, 1}, {15, 1}, {15, 5}, {5, 5}, {5, 15}, {1, 15}},                   // an L
-        {{1, 1}, {15, 1}, {8.3f, 8.1f}, {15, 15}, {1, 15}, {6.2f, 7.9f}},         // a notched arrow
-        {{1, 2.2f}, {15, 13.9f}, {15, 2.1f}, {1, 14.1f}},                         // a bow tie, crossing itself
+        {{1, 1}, {15, 1}, {15, 5}, {5, 5}, {5, 15}, {1, 15}},             // an L
+        {{1, 1}, {15, 1}, {8.3f, 8.1f}, {15, 15}, {1, 15}, {6.2f, 7.9f}}, // a notched arrow
+        {{1, 2.2f}, {15, 13.9f}, {15, 2.1f}, {1, 14.1f}},                 // a bow tie, crossing itself
     };
     for (const auto& shape : shapes) {
         target(16, 16).begin();
@@ -207,12 +209,16 @@ TEST_F(DrawingTest, OutlinesDrawLinesOnly) {
     ofVertex(9.5f, 10.5f);
     ofEndShape(false); // open: no line back up the diagonal
     fbo.end();
-    EXPECT_TRUE(test::matches(test::readBack(fbo), 0, [](int x, int y) {
-        bool line = y == 4 && x < 10;
-        bool top = y == 7 && x >= 1 && x < 9;
-        bool side = x == 9 && y >= 7 && y < 10;
-        return line || top || side ? 255 : 0;
-    }, 0)) << "lines one pixel wide";
+    EXPECT_TRUE(test::matches(
+        test::readBack(fbo), 0,
+        [](int x, int y) {
+            bool line = y == 4 && x < 10;
+            bool top = y == 7 && x >= 1 && x < 9;
+            bool side = x == 9 && y >= 7 && y < 10;
+            return line || top || side ? 255 : 0;
+        },
+        0))
+        << "lines one pixel wide";
     EXPECT_GL_OK();
 }
 
@@ -274,7 +280,8 @@ TEST_F(DrawingTest, BlendModesFollowTheirArithmetic) {
         ofPixels out = test::readBack(fbo);
         for (size_t ch = 0; ch < 3; ++ch) {
             int want = int(std::lround(c.expected(200, float(source[ch]))));
-            EXPECT_TRUE(test::matches(out, ch, [&](int, int) { return want; }, 1))
+            EXPECT_TRUE(test::matches(
+                out, ch, [&](int, int) { return want; }, 1))
                 << "blend mode " << c.mode << ", channel " << ch;
         }
     }

@@ -112,7 +112,8 @@ TEST_F(FboTest, SettingsReachTheTexture) {
         EXPECT_EQ(textureParameter(t, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
         EXPECT_EQ(fbo.getWidth(), 10.f);
         EXPECT_EQ(fbo.getHeight(), 6.f);
-        EXPECT_TRUE(test::matches(test::readBack(fbo), 0, [](int, int) { return 0; })) << "a new buffer is clear";
+        EXPECT_TRUE(test::matches(test::readBack(fbo), 0, [](int, int) { return 0; }))
+            << "a new buffer is clear";
     }
     ofDisableArbTex();
     EXPECT_EQ(ofFboSettings().textureTarget, GLenum(GL_TEXTURE_2D));

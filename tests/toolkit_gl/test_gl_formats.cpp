@@ -11,9 +11,12 @@ TEST(GLFormats, TableDescribesTheFormatsInUse) {
         int channels;
     };
     const Case cases[] = {
-        {GL_R8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},       {GL_R16, GL_R16, GL_RED, GL_UNSIGNED_SHORT, 1},
-        {GL_R32F, GL_R32F, GL_RED, GL_FLOAT, 1},           {GL_RGB8, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 3},
-        {GL_RGBA8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4}, {GL_RGBA, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_R8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_R16, GL_R16, GL_RED, GL_UNSIGNED_SHORT, 1},
+        {GL_R32F, GL_R32F, GL_RED, GL_FLOAT, 1},
+        {GL_RGB8, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 3},
+        {GL_RGBA8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+        {GL_RGBA, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
         {GL_RG8, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, 2},
     };
     for (const Case& c : cases) {

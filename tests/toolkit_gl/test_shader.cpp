@@ -18,8 +18,8 @@ void main() { gl_Position = modelViewProjectionMatrix * vec4(position, 1.0); }
 )";
 
 std::string fragment(const std::string& declarations, const std::string& color) {
-    return "#version 430 core\n" + declarations + "\nout vec4 fragColor;\nvoid main() { fragColor = " + color +
-           "; }\n";
+    return "#version 430 core\n" + declarations +
+           "\nout vec4 fragColor;\nvoid main() { fragColor = " + color + "; }\n";
 }
 
 class ShaderTest : public test::GLTest {
@@ -58,7 +58,8 @@ protected:
 
 ::testing::AssertionResult uniformColor(const ofPixels& p, const int (&rgba)[4]) {
     for (size_t ch = 0; ch < 4; ++ch) {
-        auto r = test::matches(p, ch, [&](int, int) { return rgba[ch]; }, 1);
+        auto r = test::matches(
+            p, ch, [&](int, int) { return rgba[ch]; }, 1);
         if (!r)
             return r << " in channel " << ch;
     }
@@ -94,30 +95,66 @@ TEST_F(ShaderTest, UniformsOfEveryTypeReachTheProgram) {
         int rgba[4];
     };
     const Case cases[] = {
-        {"int", "uniform int u;", "vec4(float(u) / 255.0, 0, 0, 1)", [](auto& s) { s.setUniform1i("u", 51); },
+        {"int",
+         "uniform int u;",
+         "vec4(float(u) / 255.0, 0, 0, 1)",
+         [](auto& s) { s.setUniform1i("u", 51); },
          {51, 0, 0, 255}},
-        {"ivec2", "uniform ivec2 u;", "vec4(vec2(u) / 255.0, 0, 1)", [](auto& s) { s.setUniform2i("u", 1, 2); },
+        {"ivec2",
+         "uniform ivec2 u;",
+         "vec4(vec2(u) / 255.0, 0, 1)",
+         [](auto& s) { s.setUniform2i("u", 1, 2); },
          {1, 2, 0, 255}},
-        {"ivec3", "uniform ivec3 u;", "vec4(vec3(u) / 255.0, 1)", [](auto& s) { s.setUniform3i("u", 3, 4, 5); },
+        {"ivec3",
+         "uniform ivec3 u;",
+         "vec4(vec3(u) / 255.0, 1)",
+         [](auto& s) { s.setUniform3i("u", 3, 4, 5); },
          {3, 4, 5, 255}},
-        {"ivec4", "uniform ivec4 u;", "vec4(u) / 255.0", [](auto& s) { s.setUniform4i("u", 6, 7, 8, 9); },
+        {"ivec4",
+         "uniform ivec4 u;",
+         "vec4(u) / 255.0",
+         [](auto& s) { s.setUniform4i("u", 6, 7, 8, 9); },
          {6, 7, 8, 9}},
-        {"bool", "uniform bool u;", "u ? vec4(1) : vec4(0)", [](auto& s) { s.setUniform1i("u", 1); },
+        {"bool",
+         "uniform bool u;",
+         "u ? vec4(1) : vec4(0)",
+         [](auto& s) { s.setUniform1i("u", 1); },
          {255, 255, 255, 255}},
-        {"float", "uniform float u;", "vec4(u, 0, 0, 1)", [](auto& s) { s.setUniform1f("u", 0.4f); },
+        {"float",
+         "uniform float u;",
+         "vec4(u, 0, 0, 1)",
+         [](auto& s) { s.setUniform1f("u", 0.4f); },
          {102, 0, 0, 255}},
-        {"vec2", "uniform vec2 u;", "vec4(u, 0, 1)", [](auto& s) { s.setUniform2f("u", ofVec2f(0.2f, 0.6f)); },
+        {"vec2",
+         "uniform vec2 u;",
+         "vec4(u, 0, 1)",
+         [](auto& s) { s.setUniform2f("u", ofVec2f(0.2f, 0.6f)); },
          {51, 153, 0, 255}},
-        {"vec3", "uniform vec3 u;", "vec4(u, 1)",
-         [](auto& s) { s.setUniform3f("u", ofVec3f(0.2f, 0.4f, 0.8f)); }, {51, 102, 204, 255}},
-        {"vec4", "uniform vec4 u;", "u", [](auto& s) { s.setUniform4f("u", 0.2f, 0.4f, 0.6f, 0.8f); },
+        {"vec3",
+         "uniform vec3 u;",
+         "vec4(u, 1)",
+         [](auto& s) { s.setUniform3f("u", ofVec3f(0.2f, 0.4f, 0.8f)); },
+         {51, 102, 204, 255}},
+        {"vec4",
+         "uniform vec4 u;",
+         "u",
+         [](auto& s) { s.setUniform4f("u", 0.2f, 0.4f, 0.6f, 0.8f); },
          {51, 102, 153, 204}},
-        {"mat4", "uniform mat4 u;", "u * vec4(1, 0, 0, 0)", [&](auto& s) { s.setUniformMatrix4f("u", m); },
+        {"mat4",
+         "uniform mat4 u;",
+         "u * vec4(1, 0, 0, 0)",
+         [&](auto& s) { s.setUniformMatrix4f("u", m); },
          {51, 102, 153, 204}},
-        {"sampler on unit 3", "uniform sampler2D u;", "texture(u, vec2(0.5))",
-         [&](auto& s) { s.setUniformTexture("u", tex, 3); }, {11, 22, 33, 44}},
-        {"float array element", "uniform float u[3];", "vec4(u[0], u[2], 0, 1)",
-         [](auto& s) { s.setUniform1f("u[2]", 0.2f), s.setUniform1f("u", 0.6f); }, {153, 51, 0, 255}},
+        {"sampler on unit 3",
+         "uniform sampler2D u;",
+         "texture(u, vec2(0.5))",
+         [&](auto& s) { s.setUniformTexture("u", tex, 3); },
+         {11, 22, 33, 44}},
+        {"float array element",
+         "uniform float u[3];",
+         "vec4(u[0], u[2], 0, 1)",
+         [](auto& s) { s.setUniform1f("u[2]", 0.2f), s.setUniform1f("u", 0.6f); },
+         {153, 51, 0, 255}},
     };
     for (const Case& c : cases) {
         ofShader shader;
@@ -134,7 +171,7 @@ TEST_F(ShaderTest, UnknownNamesAndWrongTypesSetNothing) {
     build(shader, fragment("uniform int u;", "vec4(float(u) / 255.0, 0, 0, 1)"));
     test::LogCapture log;
     shader.setUniform1i("u", 20);
-    shader.setUniform1f("u", 0.9f);  // wrong type: reported once
+    shader.setUniform1f("u", 0.9f); // wrong type: reported once
     shader.setUniform1f("u", 0.9f);
     shader.setUniform3f("absent", 1, 2, 3); // not active: ignored quietly
     EXPECT_EQ(log.count(OF_LOG_WARNING, "ofShader"), 1u);
@@ -190,7 +227,8 @@ TEST_F(ShaderTest, SettingUpAStageAgainReleasesTheLinkedProgram) {
 
 TEST_F(ShaderTest, IncludesResolveAgainstTheFolderAndNest) {
     test::TempDir dir;
-    dir.write("color.glsl", "#pragma include \"sub/half.glsl\"\nvec4 color() { return vec4(halfValue(), 0, 0, 1); }\n");
+    dir.write("color.glsl",
+              "#pragma include \"sub/half.glsl\"\nvec4 color() { return vec4(halfValue(), 0, 0, 1); }\n");
     std::filesystem::create_directories(dir.file("sub"));
     // Relative to its own folder; and it includes its includer back, which is skipped.
     dir.write("sub/half.glsl", "#pragma include <../color.glsl>\nfloat halfValue() { return 0.5; }\n");
@@ -227,18 +265,21 @@ TEST_F(ShaderTest, MissingAndTooDeepIncludesAreLoggedAndDropped) {
     std::string text = "#version 430 core\n#pragma include \"nowhere.glsl\"\nout vec4 fragColor;\n"
                        "void main() { fragColor = vec4(1); }\n";
     EXPECT_TRUE(shader.setupShaderFromSource(GL_FRAGMENT_SHADER, text, dir.path()));
-    EXPECT_TRUE(log.contains(OF_LOG_ERROR, "ofShader", "Could not open glsl include file " + dir.file("nowhere.glsl")));
+    EXPECT_TRUE(log.contains(OF_LOG_ERROR, "ofShader",
+                             "Could not open glsl include file " + dir.file("nowhere.glsl")));
 
     // A chain of 40 files goes deeper than 32 levels.
     for (int i = 0; i < 40; ++i)
-        dir.write("level" + std::to_string(i) + ".glsl",
-                  "#pragma include \"level" + std::to_string(i + 1) + ".glsl\"\n// level " + std::to_string(i) + "\n");
+        dir.write("level" + std::to_string(i) + ".glsl", "#pragma include \"level" + std::to_string(i + 1) +
+                                                             ".glsl\"\n// level " + std::to_string(i) + "\n");
     log.clear();
     ofShader deep;
-    deep.setupShaderFromSource(GL_FRAGMENT_SHADER, "#version 430 core\n#pragma include \"level0.glsl\"\nvoid main() {}\n",
+    deep.setupShaderFromSource(GL_FRAGMENT_SHADER,
+                               "#version 430 core\n#pragma include \"level0.glsl\"\nvoid main() {}\n",
                                dir.path());
-    EXPECT_TRUE(log.contains(OF_LOG_ERROR, "ofShader",
-                             "glsl header inclusion depth limit reached, might be caused by cyclic header inclusion"));
+    EXPECT_TRUE(log.contains(
+        OF_LOG_ERROR, "ofShader",
+        "glsl header inclusion depth limit reached, might be caused by cyclic header inclusion"));
     std::string compiled = deep.getShaderSource(GL_FRAGMENT_SHADER);
     EXPECT_NE(compiled.find("// level 31"), std::string::npos);
     EXPECT_EQ(compiled.find("// level 33"), std::string::npos);

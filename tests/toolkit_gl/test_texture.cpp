@@ -22,7 +22,8 @@ protected:
 GLint glInternalFormatOf(const ofTexture& t) {
     const ofTextureData& d = t.getTextureData();
     GLint bound = 0, format = 0;
-    GLenum query = d.textureTarget == GL_TEXTURE_RECTANGLE ? GL_TEXTURE_BINDING_RECTANGLE : GL_TEXTURE_BINDING_2D;
+    GLenum query =
+        d.textureTarget == GL_TEXTURE_RECTANGLE ? GL_TEXTURE_BINDING_RECTANGLE : GL_TEXTURE_BINDING_2D;
     glGetIntegerv(query, &bound);
     glBindTexture(d.textureTarget, d.textureID);
     glGetTexLevelParameteriv(d.textureTarget, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
@@ -30,8 +31,7 @@ GLint glInternalFormatOf(const ofTexture& t) {
     return format;
 }
 
-template <class Pixels>
-Pixels pattern(size_t w, size_t h, size_t channels, unsigned scale) {
+template <class Pixels> Pixels pattern(size_t w, size_t h, size_t channels, unsigned scale) {
     Pixels p(w, h, channels);
     using T = std::remove_reference_t<decltype(p[0])>;
     for (size_t y = 0; y < h; ++y)
@@ -41,8 +41,7 @@ Pixels pattern(size_t w, size_t h, size_t channels, unsigned scale) {
     return p;
 }
 
-template <class Pixels>
-bool samePixels(const Pixels& a, const Pixels& b) {
+template <class Pixels> bool samePixels(const Pixels& a, const Pixels& b) {
     return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight() &&
            a.getNumChannels() == b.getNumChannels() &&
            std::equal(a.getData(), a.getData() + a.size(), b.getData());
@@ -57,7 +56,8 @@ TEST_F(TextureTest, PixelsUploadAndReadBackUnchanged) {
         bool arb;
         GLint sized;
     };
-    for (Case c : {Case{1, false, GL_R8}, Case{3, false, GL_RGB8}, Case{4, true, GL_RGBA8}, Case{1, true, GL_R8}}) {
+    for (Case c :
+         {Case{1, false, GL_R8}, Case{3, false, GL_RGB8}, Case{4, true, GL_RGBA8}, Case{1, true, GL_R8}}) {
         c.arb ? ofEnableArbTex() : ofDisableArbTex();
         ofPixels in = pattern<ofPixels>(7, 5, c.channels, 1), out;
         ofTexture t;
@@ -101,7 +101,8 @@ TEST_F(TextureTest, AllocationDescribesTheTexture) {
     ofDisableArbTex();
     ofTexture t;
     t.allocate(4, 4, GL_R8);
-    EXPECT_EQ(t.getTextureData().textureTarget, GLenum(GL_TEXTURE_2D)) << "the mode applies to later textures";
+    EXPECT_EQ(t.getTextureData().textureTarget, GLenum(GL_TEXTURE_2D))
+        << "the mode applies to later textures";
     EXPECT_GL_OK();
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "ofGLContext.h"
 #include "ofGLProgrammableRenderer.h"
@@ -15,8 +16,7 @@ ofAppGLFWWindow* windowOf(GLFWwindow* w) {
 }
 
 // Runs one event with the window current (toolkit and GL) and puts the GL context back.
-template <class Fn>
-void dispatch(GLFWwindow* w, Fn fn) {
+template <class Fn> void dispatch(GLFWwindow* w, Fn fn) {
     ofAppGLFWWindow* window = windowOf(w);
     if (!window)
         return;
@@ -60,52 +60,56 @@ int ofGLFWKeyToToolkitKey(int glfwKey, int scancode, int mods) {
         return OF_KEY_F1 + (glfwKey - GLFW_KEY_F1);
     if (glfwKey >= GLFW_KEY_KP_0 && glfwKey <= GLFW_KEY_KP_9)
         return '0' + (glfwKey - GLFW_KEY_KP_0);
-    switch (glfwKey) {
-    case GLFW_KEY_SPACE: return ' ';
-    case GLFW_KEY_ESCAPE: return OF_KEY_ESC;
-    case GLFW_KEY_ENTER:
-    case GLFW_KEY_KP_ENTER: return OF_KEY_RETURN;
-    case GLFW_KEY_TAB: return OF_KEY_TAB;
-    case GLFW_KEY_BACKSPACE: return OF_KEY_BACKSPACE;
-    case GLFW_KEY_DELETE: return OF_KEY_DEL;
-    case GLFW_KEY_LEFT: return OF_KEY_LEFT;
-    case GLFW_KEY_RIGHT: return OF_KEY_RIGHT;
-    case GLFW_KEY_UP: return OF_KEY_UP;
-    case GLFW_KEY_DOWN: return OF_KEY_DOWN;
-    case GLFW_KEY_PAGE_UP: return OF_KEY_PAGE_UP;
-    case GLFW_KEY_PAGE_DOWN: return OF_KEY_PAGE_DOWN;
-    case GLFW_KEY_HOME: return OF_KEY_HOME;
-    case GLFW_KEY_END: return OF_KEY_END;
-    case GLFW_KEY_INSERT: return OF_KEY_INSERT;
-    case GLFW_KEY_LEFT_SHIFT: return OF_KEY_LEFT_SHIFT;
-    case GLFW_KEY_RIGHT_SHIFT: return OF_KEY_RIGHT_SHIFT;
-    case GLFW_KEY_LEFT_CONTROL: return OF_KEY_LEFT_CONTROL;
-    case GLFW_KEY_RIGHT_CONTROL: return OF_KEY_RIGHT_CONTROL;
-    case GLFW_KEY_LEFT_ALT: return OF_KEY_LEFT_ALT;
-    case GLFW_KEY_RIGHT_ALT: return OF_KEY_RIGHT_ALT;
-    case GLFW_KEY_LEFT_SUPER: return OF_KEY_LEFT_SUPER;
-    case GLFW_KEY_RIGHT_SUPER: return OF_KEY_RIGHT_SUPER;
-    case GLFW_KEY_KP_DECIMAL: return '.';
-    case GLFW_KEY_KP_DIVIDE: return '/';
-    case GLFW_KEY_KP_MULTIPLY: return '*';
-    case GLFW_KEY_KP_SUBTRACT: return '-';
-    case GLFW_KEY_KP_ADD: return '+';
-    case GLFW_KEY_KP_EQUAL: return '=';
-    default: break;
-    }
+    static const std::pair<int, int> named[] = {
+        {GLFW_KEY_SPACE, ' '},
+        {GLFW_KEY_ESCAPE, OF_KEY_ESC},
+        {GLFW_KEY_ENTER, OF_KEY_RETURN},
+        {GLFW_KEY_KP_ENTER, OF_KEY_RETURN},
+        {GLFW_KEY_TAB, OF_KEY_TAB},
+        {GLFW_KEY_BACKSPACE, OF_KEY_BACKSPACE},
+        {GLFW_KEY_DELETE, OF_KEY_DEL},
+        {GLFW_KEY_LEFT, OF_KEY_LEFT},
+        {GLFW_KEY_RIGHT, OF_KEY_RIGHT},
+        {GLFW_KEY_UP, OF_KEY_UP},
+        {GLFW_KEY_DOWN, OF_KEY_DOWN},
+        {GLFW_KEY_PAGE_UP, OF_KEY_PAGE_UP},
+        {GLFW_KEY_PAGE_DOWN, OF_KEY_PAGE_DOWN},
+        {GLFW_KEY_HOME, OF_KEY_HOME},
+        {GLFW_KEY_END, OF_KEY_END},
+        {GLFW_KEY_INSERT, OF_KEY_INSERT},
+        {GLFW_KEY_LEFT_SHIFT, OF_KEY_LEFT_SHIFT},
+        {GLFW_KEY_RIGHT_SHIFT, OF_KEY_RIGHT_SHIFT},
+        {GLFW_KEY_LEFT_CONTROL, OF_KEY_LEFT_CONTROL},
+        {GLFW_KEY_RIGHT_CONTROL, OF_KEY_RIGHT_CONTROL},
+        {GLFW_KEY_LEFT_ALT, OF_KEY_LEFT_ALT},
+        {GLFW_KEY_RIGHT_ALT, OF_KEY_RIGHT_ALT},
+        {GLFW_KEY_LEFT_SUPER, OF_KEY_LEFT_SUPER},
+        {GLFW_KEY_RIGHT_SUPER, OF_KEY_RIGHT_SUPER},
+        {GLFW_KEY_KP_DECIMAL, '.'},
+        {GLFW_KEY_KP_DIVIDE, '/'},
+        {GLFW_KEY_KP_MULTIPLY, '*'},
+        {GLFW_KEY_KP_SUBTRACT, '-'},
+        {GLFW_KEY_KP_ADD, '+'},
+        {GLFW_KEY_KP_EQUAL, '='},
+    };
+    for (auto [glfw, toolkit] : named)
+        if (glfw == glfwKey)
+            return toolkit;
     // GLFW's printable keys carry the US character of their position.
     if (glfwKey > GLFW_KEY_SPACE && glfwKey <= GLFW_KEY_GRAVE_ACCENT)
         return printableKey(glfwKey, scancode, mods);
     return 0;
 }
 
-ofAppGLFWWindow::~ofAppGLFWWindow() { destroy(); }
+ofAppGLFWWindow::~ofAppGLFWWindow() {
+    destroy();
+}
 
 bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& s) {
     int major = s.getGLVersionMajor(), minor = s.getGLVersionMinor();
     if (major * 10 + minor < 43) {
-        ofLogWarning("ofAppGLFWWindow") << "OpenGL " << major << "." << minor
-                                        << " asked for; the renderer needs 4.3 and gets it";
+        ofLogWarning("ofAppGLFWWindow")
+            << "OpenGL " << major << "." << minor << " asked for; the renderer needs 4.3 and gets it";
         major = 4, minor = 3;
     }
     GLFWwindow* share = nullptr;
@@ -121,22 +125,26 @@ bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& s) {
     }
 
     glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, major);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, minor);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_SAMPLES, s.numSamples);
-    glfwWindowHint(GLFW_DOUBLEBUFFER, s.doubleBuffering);
-    glfwWindowHint(GLFW_RED_BITS, s.redBits);
-    glfwWindowHint(GLFW_GREEN_BITS, s.greenBits);
-    glfwWindowHint(GLFW_BLUE_BITS, s.blueBits);
-    glfwWindowHint(GLFW_ALPHA_BITS, s.alphaBits);
-    glfwWindowHint(GLFW_DEPTH_BITS, s.depthBits);
-    glfwWindowHint(GLFW_STENCIL_BITS, s.stencilBits);
-    glfwWindowHint(GLFW_STEREO, s.stereo);
-    glfwWindowHint(GLFW_VISIBLE, s.visible);
-    glfwWindowHint(GLFW_DECORATED, s.decorated);
-    glfwWindowHint(GLFW_RESIZABLE, s.resizable);
+    const std::pair<int, int> hints[] = {
+        {GLFW_CONTEXT_VERSION_MAJOR, major},
+        {GLFW_CONTEXT_VERSION_MINOR, minor},
+        {GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE},
+        {GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE},
+        {GLFW_SAMPLES, s.numSamples},
+        {GLFW_DOUBLEBUFFER, s.doubleBuffering},
+        {GLFW_RED_BITS, s.redBits},
+        {GLFW_GREEN_BITS, s.greenBits},
+        {GLFW_BLUE_BITS, s.blueBits},
+        {GLFW_ALPHA_BITS, s.alphaBits},
+        {GLFW_DEPTH_BITS, s.depthBits},
+        {GLFW_STENCIL_BITS, s.stencilBits},
+        {GLFW_STEREO, s.stereo},
+        {GLFW_VISIBLE, s.visible},
+        {GLFW_DECORATED, s.decorated},
+        {GLFW_RESIZABLE, s.resizable},
+    };
+    for (auto [hint, value] : hints)
+        glfwWindowHint(hint, value);
 
     GLFWmonitor* monitor = nullptr;
     int width = s.width, height = s.height;
@@ -151,8 +159,8 @@ bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& s) {
     }
     handle = glfwCreateWindow(width, height, s.title.c_str(), monitor, share);
     if (!handle) {
-        ofLogError("ofAppGLFWWindow") << "cannot open a window with an OpenGL " << major << "." << minor
-                                      << " core context";
+        ofLogError("ofAppGLFWWindow")
+            << "cannot open a window with an OpenGL " << major << "." << minor << " core context";
         return false;
     }
     glfwSetWindowUserPointer(handle, this);
@@ -176,18 +184,18 @@ bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& s) {
     return true;
 }
 
-int ofAppGLFWWindow::getWidth() const {
+std::pair<int, int> ofAppGLFWWindow::size() const {
     int w = lastWidth, h = lastHeight;
     if (handle)
         glfwGetWindowSize(handle, &w, &h);
-    return w;
+    return {w, h};
 }
 
+int ofAppGLFWWindow::getWidth() const {
+    return size().first;
+}
 int ofAppGLFWWindow::getHeight() const {
-    int w = lastWidth, h = lastHeight;
-    if (handle)
-        glfwGetWindowSize(handle, &w, &h);
-    return h;
+    return size().second;
 }
 
 void ofAppGLFWWindow::setWindowShape(int width, int height) {
@@ -222,7 +230,9 @@ void ofAppGLFWWindow::setWindowShouldClose() {
         glfwSetWindowShouldClose(handle, GLFW_TRUE);
 }
 
-bool ofAppGLFWWindow::getWindowShouldClose() const { return !handle || glfwWindowShouldClose(handle); }
+bool ofAppGLFWWindow::getWindowShouldClose() const {
+    return !handle || glfwWindowShouldClose(handle);
+}
 
 void ofAppGLFWWindow::makeCurrent() {
     ofSetCurrentWindow(this);
@@ -311,7 +321,8 @@ void ofAppGLFWWindow::cursorPosCallback(GLFWwindow* w, double x, double y) {
 
 void ofAppGLFWWindow::scrollCallback(GLFWwindow* w, double dx, double dy) {
     dispatch(w, [&](ofAppGLFWWindow& window) {
-        window.coreEvents.notifyMouseScrolled(float(window.mouseX), float(window.mouseY), float(dx), float(dy));
+        window.coreEvents.notifyMouseScrolled(float(window.mouseX), float(window.mouseY), float(dx),
+                                              float(dy));
     });
 }
 

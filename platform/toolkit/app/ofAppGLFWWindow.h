@@ -26,6 +26,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "ofAppBaseWindow.h"
 #include "ofFrameRateLimiter.h"
@@ -74,6 +75,7 @@ public:
 
 private:
     void onKey(int key, int scancode, int action, int mods);
+    std::pair<int, int> size() const; // the last known size once destroyed
 
     GLFWwindow* handle = nullptr;
     ofCoreEvents coreEvents;

@@ -30,7 +30,9 @@ Loop& loop() {
 
 volatile std::sig_atomic_t closeRequested = 0;
 
-void onSignal(int) { closeRequested = 1; }
+void onSignal(int) {
+    closeRequested = 1;
+}
 
 // SIGINT and SIGTERM close the windows through the loop, so every application's exit runs.
 // A second signal, while that is under way, ends the program the usual way.

@@ -18,7 +18,8 @@ GLint getInt(GLenum what) {
 class ScopedFramebuffers {
 public:
     ScopedFramebuffers()
-        : read(GLuint(getInt(GL_READ_FRAMEBUFFER_BINDING))), draw(GLuint(getInt(GL_DRAW_FRAMEBUFFER_BINDING))) {}
+        : read(GLuint(getInt(GL_READ_FRAMEBUFFER_BINDING))),
+          draw(GLuint(getInt(GL_DRAW_FRAMEBUFFER_BINDING))) {}
     ~ScopedFramebuffers() {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
@@ -32,17 +33,24 @@ private:
 
 const char* statusName(GLenum status) {
     switch (status) {
-    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "incomplete attachment";
-    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "no attachment";
-    case GL_FRAMEBUFFER_UNSUPPORTED: return "format combination unsupported";
-    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "inconsistent samples";
-    default: return "incomplete";
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+        return "incomplete attachment";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+        return "no attachment";
+    case GL_FRAMEBUFFER_UNSUPPORTED:
+        return "format combination unsupported";
+    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+        return "inconsistent samples";
+    default:
+        return "incomplete";
     }
 }
 
 } // namespace
 
-ofFbo::~ofFbo() { clear(); }
+ofFbo::~ofFbo() {
+    clear();
+}
 
 void ofFbo::allocate(int width, int height, int internalformat, int numSamples) {
     ofFboSettings s;
@@ -72,12 +80,14 @@ void ofFbo::allocate(const ofFboSettings& requested) {
         ofLogError("ofFbo") << "allocate(): the texture target must be GL_TEXTURE_2D or GL_TEXTURE_RECTANGLE";
         ok = false;
     } else if (settings.numColorbuffers > getInt(GL_MAX_COLOR_ATTACHMENTS)) {
-        ofLogError("ofFbo") << "allocate(): " << settings.numColorbuffers << " colour buffers are more than the GL has";
+        ofLogError("ofFbo") << "allocate(): " << settings.numColorbuffers
+                            << " colour buffers are more than the GL has";
         ok = false;
     }
     for (GLint format : settings.colorFormats)
         if (ok && !ofIsGLColorFormat(format)) {
-            ofLogError("ofFbo") << "allocate(): unsupported colour format " << ofGetGLInternalFormatName(format);
+            ofLogError("ofFbo") << "allocate(): unsupported colour format "
+                                << ofGetGLInternalFormatName(format);
             ok = false;
         }
     int maxSamples = getInt(GL_MAX_SAMPLES);
@@ -289,6 +299,10 @@ bool ofFbo::readToPixels(ofShortPixels& pixels, int attachment) const {
     return getTexture(attachment).readToPixels(pixels);
 }
 
-void ofFbo::draw(float x, float y) const { draw(x, y, getWidth(), getHeight()); }
+void ofFbo::draw(float x, float y) const {
+    draw(x, y, getWidth(), getHeight());
+}
 
-void ofFbo::draw(float x, float y, float width, float height) const { getTexture().draw(x, y, width, height); }
+void ofFbo::draw(float x, float y, float width, float height) const {
+    getTexture().draw(x, y, width, height);
+}

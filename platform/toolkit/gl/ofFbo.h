@@ -107,6 +107,6 @@ private:
     ofGLContextId owner;
     std::vector<GLuint> colorRenderbuffers; // multisampled colour storage
     GLuint depthRenderbuffer = 0;
-    std::map<ofGLContextSerial, GLuint> framebuffers; // where drawing goes
+    std::map<ofGLContextSerial, GLuint> framebuffers;        // where drawing goes
     std::map<ofGLContextSerial, GLuint> resolveFramebuffers; // with samples: the textures
 };

@@ -37,13 +37,27 @@ bool isShared(ofGLObjectKind kind) {
 
 void deleteNow(ofGLObjectKind kind, GLuint name) {
     switch (kind) {
-    case ofGLObjectKind::Texture: glDeleteTextures(1, &name); break;
-    case ofGLObjectKind::Buffer: glDeleteBuffers(1, &name); break;
-    case ofGLObjectKind::Renderbuffer: glDeleteRenderbuffers(1, &name); break;
-    case ofGLObjectKind::Shader: glDeleteShader(name); break;
-    case ofGLObjectKind::Program: glDeleteProgram(name); break;
-    case ofGLObjectKind::Framebuffer: glDeleteFramebuffers(1, &name); break;
-    case ofGLObjectKind::VertexArray: glDeleteVertexArrays(1, &name); break;
+    case ofGLObjectKind::Texture:
+        glDeleteTextures(1, &name);
+        break;
+    case ofGLObjectKind::Buffer:
+        glDeleteBuffers(1, &name);
+        break;
+    case ofGLObjectKind::Renderbuffer:
+        glDeleteRenderbuffers(1, &name);
+        break;
+    case ofGLObjectKind::Shader:
+        glDeleteShader(name);
+        break;
+    case ofGLObjectKind::Program:
+        glDeleteProgram(name);
+        break;
+    case ofGLObjectKind::Framebuffer:
+        glDeleteFramebuffers(1, &name);
+        break;
+    case ofGLObjectKind::VertexArray:
+        glDeleteVertexArrays(1, &name);
+        break;
     }
 }
 
@@ -78,7 +92,9 @@ ofGLContextId ofGLGetCurrentContext() {
     return current ? idFor(current) : ofGLContextId{};
 }
 
-bool ofGLHasCurrentContext() { return glfwGetCurrentContext() != nullptr; }
+bool ofGLHasCurrentContext() {
+    return glfwGetCurrentContext() != nullptr;
+}
 
 bool ofGLIsContextAlive(ofGLContextSerial context) {
     for (auto& [handle, id] : registry().contexts)
@@ -87,7 +103,9 @@ bool ofGLIsContextAlive(ofGLContextSerial context) {
     return false;
 }
 
-bool ofGLIsShareGroupAlive(ofGLContextSerial shareGroup) { return registry().groupMembers.count(shareGroup) > 0; }
+bool ofGLIsShareGroupAlive(ofGLContextSerial shareGroup) {
+    return registry().groupMembers.count(shareGroup) > 0;
+}
 
 void ofGLDeleteObject(ofGLObjectKind kind, GLuint name, const ofGLContextId& owner) {
     if (name == 0 || !owner)
@@ -168,4 +186,6 @@ int ofGLAddContextReleaseHook(std::function<void(ofGLContextSerial)> hook) {
     return id;
 }
 
-void ofGLRemoveContextReleaseHook(int id) { registry().hooks.erase(id); }
+void ofGLRemoveContextReleaseHook(int id) {
+    registry().hooks.erase(id);
+}

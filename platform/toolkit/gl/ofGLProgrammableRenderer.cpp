@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "ofBitmapFont.h"
 #include "ofGLContext.h"
@@ -42,21 +43,15 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-const char* texture2DSource = R"(#version 430 core
-uniform sampler2D tex0;
+// Textures are tinted by the colour; the sampler type follows the texture target.
+std::string textureSource(const char* sampler) {
+    return std::string("#version 430 core\nuniform ") + sampler + R"( tex0;
 in vec4 vColor;
 in vec2 vTexCoord;
 out vec4 fragColor;
 void main() { fragColor = texture(tex0, vTexCoord) * vColor; }
 )";
-
-const char* textureRectSource = R"(#version 430 core
-uniform sampler2DRect tex0;
-in vec4 vColor;
-in vec2 vTexCoord;
-out vec4 fragColor;
-void main() { fragColor = texture(tex0, vTexCoord) * vColor; }
-)";
+}
 
 struct DefaultProgram {
     GLuint program = 0;
@@ -112,8 +107,8 @@ ContextResources makeResources(const ofGLContextId& owner) {
     ContextResources r;
     r.owner = owner;
     r.color = makeProgram(colorSource);
-    r.texture2D = makeProgram(texture2DSource);
-    r.textureRect = makeProgram(textureRectSource);
+    r.texture2D = makeProgram(textureSource("sampler2D").c_str());
+    r.textureRect = makeProgram(textureSource("sampler2DRect").c_str());
     glGenVertexArrays(1, &r.vao);
     glGenBuffers(1, &r.vbo);
     glBindVertexArray(r.vao);
@@ -169,8 +164,7 @@ ContextResources* currentResources() {
     return it->second.ok ? &it->second : nullptr;
 }
 
-template <class T>
-bool popInto(std::vector<T>& stack, T& into, const char* what) {
+template <class T> bool popInto(std::vector<T>& stack, T& into, const char* what) {
     if (stack.empty()) {
         ofLogWarning("ofGLProgrammableRenderer") << what << "(): nothing to pop";
         return false;
@@ -217,7 +211,8 @@ void ofGLProgrammableRenderer::startRender(int width, int height) {
 void ofGLProgrammableRenderer::finishRender() {
     auto report = [](bool unbalanced, const char* what) {
         if (unbalanced)
-            ofLogWarning("ofGLProgrammableRenderer") << what << " left without its pop at the end of the frame";
+            ofLogWarning("ofGLProgrammableRenderer")
+                << what << " left without its pop at the end of the frame";
     };
     report(!styleStack.empty(), "ofPushStyle()");
     report(!modelViewStack.empty() || !projectionStack.empty(), "ofPushMatrix()");
@@ -236,7 +231,9 @@ void ofGLProgrammableRenderer::setStyle(const ofStyle& newStyle) {
     applyBlendMode();
 }
 
-void ofGLProgrammableRenderer::pushStyle() { styleStack.push_back(style); }
+void ofGLProgrammableRenderer::pushStyle() {
+    styleStack.push_back(style);
+}
 
 void ofGLProgrammableRenderer::popStyle() {
     if (popInto(styleStack, style, "ofPopStyle"))
@@ -272,13 +269,18 @@ void ofGLProgrammableRenderer::applyBlendMode() const {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         break;
     case OF_BLENDMODE_ADD:
-    case OF_BLENDMODE_SUBTRACT: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE); break;
+    case OF_BLENDMODE_SUBTRACT:
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        break;
     case OF_BLENDMODE_MULTIPLY:
         // destination x source; the destination keeps its alpha
         glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
         break;
-    case OF_BLENDMODE_SCREEN: glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_ZERO, GL_ONE); break;
-    case OF_BLENDMODE_DISABLED: break;
+    case OF_BLENDMODE_SCREEN:
+        glBlendFuncSeparate(GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    case OF_BLENDMODE_DISABLED:
+        break;
     }
 }
 
@@ -309,7 +311,9 @@ void ofGLProgrammableRenderer::popMatrix() {
     popInto(currentMode == OF_MATRIX_PROJECTION ? projectionStack : modelViewStack, current(), "ofPopMatrix");
 }
 
-void ofGLProgrammableRenderer::translate(float x, float y, float z) { current().glTranslate(x, y, z); }
+void ofGLProgrammableRenderer::translate(float x, float y, float z) {
+    current().glTranslate(x, y, z);
+}
 
 void ofGLProgrammableRenderer::rotateDeg(float degrees, float ax, float ay, float az) {
     if (ax == 0 && ay == 0 && az == 0)
@@ -317,13 +321,21 @@ void ofGLProgrammableRenderer::rotateDeg(float degrees, float ax, float ay, floa
     current().glRotate(degrees, ax, ay, az);
 }
 
-void ofGLProgrammableRenderer::scale(float x, float y, float z) { current().glScale(x, y, z); }
+void ofGLProgrammableRenderer::scale(float x, float y, float z) {
+    current().glScale(x, y, z);
+}
 
-void ofGLProgrammableRenderer::multMatrix(const ofMatrix4x4& m) { current() = m * current(); }
+void ofGLProgrammableRenderer::multMatrix(const ofMatrix4x4& m) {
+    current() = m * current();
+}
 
-void ofGLProgrammableRenderer::loadMatrix(const ofMatrix4x4& m) { current() = m; }
+void ofGLProgrammableRenderer::loadMatrix(const ofMatrix4x4& m) {
+    current() = m;
+}
 
-void ofGLProgrammableRenderer::loadIdentityMatrix() { current().makeIdentityMatrix(); }
+void ofGLProgrammableRenderer::loadIdentityMatrix() {
+    current().makeIdentityMatrix();
+}
 
 const ofMatrix4x4& ofGLProgrammableRenderer::getCurrentMatrix(ofMatrixMode mode) const {
     return mode == OF_MATRIX_PROJECTION ? projection : modelView;
@@ -419,7 +431,8 @@ void ofGLProgrammableRenderer::endFramebuffer() {
 // [SECTION] Drawing
 
 void ofGLProgrammableRenderer::draw(GLenum primitive, const std::vector<Vertex>& vertices,
-                                    const ofTexture* texture, bool forceDefaultProgram, const ofMatrix4x4* mvp) {
+                                    const ofTexture* texture, bool forceDefaultProgram,
+                                    const ofMatrix4x4* mvp) {
     if (vertices.empty())
         return;
     ContextResources* r = currentResources();
@@ -462,7 +475,8 @@ void ofGLProgrammableRenderer::draw(GLenum primitive, const std::vector<Vertex>&
     }
     glBindVertexArray(r->vao);
     glBindBuffer(GL_ARRAY_BUFFER, r->vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(primitive, 0, GLsizei(vertices.size()));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -472,7 +486,8 @@ void ofGLProgrammableRenderer::draw(GLenum primitive, const std::vector<Vertex>&
         glUseProgram(activeShader->getProgram());
 }
 
-void ofGLProgrammableRenderer::drawShape(GLenum filled, GLenum outlined, const std::vector<Vertex>& vertices) {
+void ofGLProgrammableRenderer::drawShape(GLenum filled, GLenum outlined,
+                                         const std::vector<Vertex>& vertices) {
     draw(style.bFill == OF_FILLED ? filled : outlined, vertices);
 }
 
@@ -506,7 +521,8 @@ void ofGLProgrammableRenderer::drawArrow(const ofVec3f& start, const ofVec3f& en
         return;
     dir = dir.getNormalized();
     // A cone, apex at the end, twice as long as its radius; always solid.
-    ofVec3f side = dir.getCrossed(std::fabs(dir.z) < 0.9f ? ofVec3f(0, 0, 1) : ofVec3f(1, 0, 0)).getNormalized();
+    ofVec3f side =
+        dir.getCrossed(std::fabs(dir.z) < 0.9f ? ofVec3f(0, 0, 1) : ofVec3f(1, 0, 0)).getNormalized();
     ofVec3f up = dir.getCrossed(side);
     ofVec3f base = end - dir * (headSize * 2);
     const int n = 12;
@@ -559,6 +575,9 @@ void ofGLProgrammableRenderer::drawBitmapString(const std::string& text, float x
 void ofGLProgrammableRenderer::drawTexture(const ofTexture& texture, float x, float y, float w, float h) {
     const ofTextureData& d = texture.getTextureData();
     draw(GL_TRIANGLE_FAN,
-         {{x, y, 0, 0, 0}, {x + w, y, 0, d.tex_t, 0}, {x + w, y + h, 0, d.tex_t, d.tex_u}, {x, y + h, 0, 0, d.tex_u}},
+         {{x, y, 0, 0, 0},
+          {x + w, y, 0, d.tex_t, 0},
+          {x + w, y + h, 0, d.tex_t, d.tex_u},
+          {x, y + h, 0, 0, d.tex_u}},
          &texture);
 }

@@ -50,11 +50,16 @@ const NamedFormat* find(GLint internalFormat) {
 
 GLint sizedFor(size_t channels, GLint one, GLint two, GLint three, GLint four) {
     switch (channels) {
-    case 1: return one;
-    case 2: return two;
-    case 3: return three;
-    case 4: return four;
-    default: return 0;
+    case 1:
+        return one;
+    case 2:
+        return two;
+    case 3:
+        return three;
+    case 4:
+        return four;
+    default:
+        return 0;
     }
 }
 
@@ -79,13 +84,18 @@ int ofGetNumChannelsFromGLFormat(GLenum format) {
     case GL_RED:
     case GL_DEPTH_COMPONENT:
     case GL_STENCIL_INDEX:
-    case GL_DEPTH_STENCIL: return 1;
-    case GL_RG: return 2;
+    case GL_DEPTH_STENCIL:
+        return 1;
+    case GL_RG:
+        return 2;
     case GL_RGB:
-    case GL_BGR: return 3;
+    case GL_BGR:
+        return 3;
     case GL_RGBA:
-    case GL_BGRA: return 4;
-    default: return 0;
+    case GL_BGRA:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -106,24 +116,32 @@ GLint ofGetGLInternalFormatFromFormatAndType(GLenum format, GLenum type) {
     if (format == GL_DEPTH_COMPONENT || format == GL_STENCIL_INDEX || format == GL_DEPTH_STENCIL)
         return 0;
     switch (type) {
-    case GL_UNSIGNED_BYTE: return sizedFor(channels, GL_R8, GL_RG8, GL_RGB8, GL_RGBA8);
-    case GL_UNSIGNED_SHORT: return sizedFor(channels, GL_R16, GL_RG16, GL_RGB16, GL_RGBA16);
-    case GL_FLOAT: return sizedFor(channels, GL_R32F, GL_RG32F, GL_RGB32F, GL_RGBA32F);
-    default: return 0;
+    case GL_UNSIGNED_BYTE:
+        return sizedFor(channels, GL_R8, GL_RG8, GL_RGB8, GL_RGBA8);
+    case GL_UNSIGNED_SHORT:
+        return sizedFor(channels, GL_R16, GL_RG16, GL_RGB16, GL_RGBA16);
+    case GL_FLOAT:
+        return sizedFor(channels, GL_R32F, GL_RG32F, GL_RGB32F, GL_RGBA32F);
+    default:
+        return 0;
     }
 }
 
 int ofGetBytesPerChannel(GLenum type) {
     switch (type) {
     case GL_UNSIGNED_BYTE:
-    case GL_BYTE: return 1;
+    case GL_BYTE:
+        return 1;
     case GL_UNSIGNED_SHORT:
     case GL_SHORT:
-    case GL_HALF_FLOAT: return 2;
+    case GL_HALF_FLOAT:
+        return 2;
     case GL_UNSIGNED_INT:
     case GL_INT:
-    case GL_FLOAT: return 4;
-    default: return 0;
+    case GL_FLOAT:
+        return 4;
+    default:
+        return 0;
     }
 }
 

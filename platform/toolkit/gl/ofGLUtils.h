@@ -13,10 +13,10 @@
 #include "ofPixels.h"
 
 struct ofGLFormatInfo {
-    GLint internalFormat;  // as asked for (GL_RGBA, GL_R16, ...)
-    GLint sizedFormat;     // what is allocated (GL_RGBA8 for GL_RGBA)
-    GLenum format;         // pixel transfer format (GL_RED, GL_RGB, GL_DEPTH_COMPONENT, ...)
-    GLenum type;           // natural transfer type of one channel
+    GLint internalFormat; // as asked for (GL_RGBA, GL_R16, ...)
+    GLint sizedFormat;    // what is allocated (GL_RGBA8 for GL_RGBA)
+    GLenum format;        // pixel transfer format (GL_RED, GL_RGB, GL_DEPTH_COMPONENT, ...)
+    GLenum type;          // natural transfer type of one channel
     int channels;
     bool depth;
     bool stencil;

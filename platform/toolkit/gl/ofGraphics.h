@@ -24,6 +24,7 @@
 #include "ofGLProgrammableRenderer.h"
 #include "ofMatrix4x4.h"
 #include "ofRectangle.h"
+#include "ofTexture.h" // ofDisableArbTex, ofEnableArbTex, ofGetUsingArbTex
 #include "ofUtils.h"
 #include "ofVec3f.h"
 
@@ -100,7 +101,6 @@ void ofEndShape(bool close = false);
 
 // Text at (x, y), the start of its baseline.
 void ofDrawBitmapString(const std::string& text, float x, float y);
-template <class T>
-void ofDrawBitmapString(const T& value, float x, float y) {
+template <class T> void ofDrawBitmapString(const T& value, float x, float y) {
     ofDrawBitmapString(ofToString(value), x, y);
 }

@@ -15,13 +15,20 @@ constexpr int maxIncludeDepth = 32;
 
 const char* stageName(GLenum type) {
     switch (type) {
-    case GL_VERTEX_SHADER: return "GL_VERTEX_SHADER";
-    case GL_FRAGMENT_SHADER: return "GL_FRAGMENT_SHADER";
-    case GL_GEOMETRY_SHADER: return "GL_GEOMETRY_SHADER";
-    case GL_TESS_CONTROL_SHADER: return "GL_TESS_CONTROL_SHADER";
-    case GL_TESS_EVALUATION_SHADER: return "GL_TESS_EVALUATION_SHADER";
-    case GL_COMPUTE_SHADER: return "GL_COMPUTE_SHADER";
-    default: return nullptr;
+    case GL_VERTEX_SHADER:
+        return "GL_VERTEX_SHADER";
+    case GL_FRAGMENT_SHADER:
+        return "GL_FRAGMENT_SHADER";
+    case GL_GEOMETRY_SHADER:
+        return "GL_GEOMETRY_SHADER";
+    case GL_TESS_CONTROL_SHADER:
+        return "GL_TESS_CONTROL_SHADER";
+    case GL_TESS_EVALUATION_SHADER:
+        return "GL_TESS_EVALUATION_SHADER";
+    case GL_COMPUTE_SHADER:
+        return "GL_COMPUTE_SHADER";
+    default:
+        return nullptr;
     }
 }
 
@@ -50,7 +57,8 @@ std::string withForwardSlashes(std::string path) {
 
 std::string infoLog(GLuint object, bool program) {
     GLint length = 0;
-    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
+            : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(size_t(std::max(length, 1)), '\0');
     program ? glGetProgramInfoLog(object, length, nullptr, log.data())
             : glGetShaderInfoLog(object, length, nullptr, log.data());
@@ -60,19 +68,33 @@ std::string infoLog(GLuint object, bool program) {
 
 bool isSampler(GLenum type) {
     switch (type) {
-    case GL_SAMPLER_1D: case GL_SAMPLER_2D: case GL_SAMPLER_3D: case GL_SAMPLER_CUBE:
-    case GL_SAMPLER_2D_RECT: case GL_SAMPLER_2D_ARRAY: case GL_SAMPLER_2D_MULTISAMPLE:
-    case GL_SAMPLER_2D_SHADOW: case GL_SAMPLER_2D_RECT_SHADOW: case GL_SAMPLER_BUFFER:
-    case GL_INT_SAMPLER_2D: case GL_UNSIGNED_INT_SAMPLER_2D: case GL_INT_SAMPLER_2D_RECT:
-    case GL_UNSIGNED_INT_SAMPLER_2D_RECT: case GL_IMAGE_2D: case GL_IMAGE_2D_RECT:
+    case GL_SAMPLER_1D:
+    case GL_SAMPLER_2D:
+    case GL_SAMPLER_3D:
+    case GL_SAMPLER_CUBE:
+    case GL_SAMPLER_2D_RECT:
+    case GL_SAMPLER_2D_ARRAY:
+    case GL_SAMPLER_2D_MULTISAMPLE:
+    case GL_SAMPLER_2D_SHADOW:
+    case GL_SAMPLER_2D_RECT_SHADOW:
+    case GL_SAMPLER_BUFFER:
+    case GL_INT_SAMPLER_2D:
+    case GL_UNSIGNED_INT_SAMPLER_2D:
+    case GL_INT_SAMPLER_2D_RECT:
+    case GL_UNSIGNED_INT_SAMPLER_2D_RECT:
+    case GL_IMAGE_2D:
+    case GL_IMAGE_2D_RECT:
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 } // namespace
 
-ofShader::~ofShader() { unload(); }
+ofShader::~ofShader() {
+    unload();
+}
 
 bool ofShader::usable(const char* operation) const {
     if (!ofGLHasCurrentContext()) {
@@ -80,8 +102,9 @@ bool ofShader::usable(const char* operation) const {
         return false;
     }
     if (owner && ofGLGetCurrentContext().shareGroup != owner.shareGroup) {
-        ofLogError("ofShader") << operation << "(): the program belongs to an OpenGL context that does not share "
-                                               "objects with the current one";
+        ofLogError("ofShader") << operation
+                               << "(): the program belongs to an OpenGL context that does not share "
+                                  "objects with the current one";
         return false;
     }
     return true;
@@ -92,8 +115,9 @@ bool ofShader::usable(const char* operation) const {
 std::string ofShader::expandIncludes(const std::string& source, const std::string& folder,
                                      std::vector<std::string>& included, int level) const {
     if (level > maxIncludeDepth) {
-        ofLogError("ofShader") << "glsl header inclusion depth limit reached, might be caused by cyclic header "
-                                  "inclusion";
+        ofLogError("ofShader")
+            << "glsl header inclusion depth limit reached, might be caused by cyclic header "
+               "inclusion";
         return "";
     }
     std::string out;
@@ -116,7 +140,8 @@ std::string ofShader::expandIncludes(const std::string& source, const std::strin
             continue;
         }
         std::string text = ofBufferFromFile(path).getText();
-        out += expandIncludes(text, ofFilePath::getEnclosingDirectory(path, false), included, level + 1) + "\n";
+        out +=
+            expandIncludes(text, ofFilePath::getEnclosingDirectory(path, false), included, level + 1) + "\n";
     }
     return out;
 }
@@ -148,7 +173,8 @@ bool ofShader::setupShaderFromSource(GLenum type, std::string source, std::strin
     glGetShaderiv(id, GL_COMPILE_STATUS, &compiled);
     std::string log = infoLog(id, false);
     if (!compiled)
-        ofLogError("ofShader") << "setupShaderFromSource(): " << stage << " shader failed to compile\n" << log;
+        ofLogError("ofShader") << "setupShaderFromSource(): " << stage << " shader failed to compile\n"
+                               << log;
     else if (!log.empty())
         ofLogWarning("ofShader") << "setupShaderFromSource(): " << stage << " shader compiled with messages\n"
                                  << log;
@@ -160,11 +186,13 @@ bool ofShader::setupShaderFromSource(GLenum type, std::string source, std::strin
 bool ofShader::setupShaderFromFile(GLenum type, const std::string& path) {
     std::string file = ofToDataPath(path);
     if (!ofFile::doesFileExist(file, false)) {
-        ofLogError("ofShader") << "setupShaderFromFile(): couldn't load " << (stageName(type) ? stageName(type) : "")
-                               << " shader from \"" << file << "\"";
+        ofLogError("ofShader") << "setupShaderFromFile(): couldn't load "
+                               << (stageName(type) ? stageName(type) : "") << " shader from \"" << file
+                               << "\"";
         return false;
     }
-    return setupShaderFromSource(type, ofBufferFromFile(file).getText(), ofFilePath::getEnclosingDirectory(file, false));
+    return setupShaderFromSource(type, ofBufferFromFile(file).getText(),
+                                 ofFilePath::getEnclosingDirectory(file, false));
 }
 
 bool ofShader::load(const std::string& vertPath, const std::string& fragPath, const std::string& geomPath) {
@@ -303,8 +331,9 @@ void ofShader::setUniform(const char* operation, const std::string& name, std::i
     const Uniform* u = findUniform(name, element);
     if (!u)
         return; // not an active uniform of this program: nothing to set
-    bool matches = std::find(types.begin(), types.end(), u->type) != types.end() ||
-                   (std::find(types.begin(), types.end(), GL_SAMPLER_2D) != types.end() && isSampler(u->type));
+    bool matches =
+        std::find(types.begin(), types.end(), u->type) != types.end() ||
+        (std::find(types.begin(), types.end(), GL_SAMPLER_2D) != types.end() && isSampler(u->type));
     if (!matches) {
         if (reportedMismatches.insert(name).second)
             ofLogWarning("ofShader") << operation << "(): uniform \"" << name << "\" has another type (0x"
@@ -335,7 +364,8 @@ void ofShader::setUniform4i(const std::string& name, int v1, int v2, int v3, int
 }
 
 void ofShader::setUniform1f(const std::string& name, float v1) const {
-    setUniform("setUniform1f", name, {GL_FLOAT, GL_BOOL}, [&](GLint l) { glProgramUniform1f(program, l, v1); });
+    setUniform("setUniform1f", name, {GL_FLOAT, GL_BOOL},
+               [&](GLint l) { glProgramUniform1f(program, l, v1); });
 }
 
 void ofShader::setUniform2f(const std::string& name, float v1, float v2) const {

@@ -25,7 +25,7 @@ void GLAPIENTRY onVertex(void* vertex, void* data) {
     static_cast<Tessellation*>(data)->triangles.push_back(*static_cast<ofVec3f*>(vertex));
 }
 
-void GLAPIENTRY onCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+void GLAPIENTRY onCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
     auto* t = static_cast<Tessellation*>(data);
     t->created.emplace_back(float(coords[0]), float(coords[1]), float(coords[2]));
     *out = &t->created.back();
@@ -36,8 +36,7 @@ void GLAPIENTRY onError(GLenum error, void* data) {
     ofLogError("ofTessellator") << "polygon could not be filled: GLU error " << error;
 }
 
-template <class Fn>
-void setCallback(GLUtesselator* tess, GLenum which, Fn fn) {
+template <class Fn> void setCallback(GLUtesselator* tess, GLenum which, Fn fn) {
     gluTessCallback(tess, which, reinterpret_cast<_GLUfuncptr>(fn));
 }
 

@@ -32,7 +32,9 @@ private:
 // Pack or unpack alignment for rows of that many bytes, back to the GL default afterwards.
 class ScopedAlignment {
 public:
-    ScopedAlignment(GLenum which, size_t rowBytes) : which(which) { glPixelStorei(which, ofGetGLAlignment(rowBytes)); }
+    ScopedAlignment(GLenum which, size_t rowBytes) : which(which) {
+        glPixelStorei(which, ofGetGLAlignment(rowBytes));
+    }
     ~ScopedAlignment() { glPixelStorei(which, 4); }
     ScopedAlignment(const ScopedAlignment&) = delete;
     ScopedAlignment& operator=(const ScopedAlignment&) = delete;
@@ -41,7 +43,9 @@ private:
     GLenum which;
 };
 
-bool isPlainFilter(GLint f) { return f == GL_NEAREST || f == GL_LINEAR; }
+bool isPlainFilter(GLint f) {
+    return f == GL_NEAREST || f == GL_LINEAR;
+}
 
 bool isWrap(GLint w) {
     return w == GL_CLAMP_TO_EDGE || w == GL_CLAMP_TO_BORDER || w == GL_REPEAT || w == GL_MIRRORED_REPEAT;
@@ -62,9 +66,15 @@ ofTextureData describe(GLuint id, GLenum target, GLint internalFormat, int width
 
 } // namespace
 
-void ofDisableArbTex() { usingArbTex = false; }
-void ofEnableArbTex() { usingArbTex = true; }
-bool ofGetUsingArbTex() { return usingArbTex; }
+void ofDisableArbTex() {
+    usingArbTex = false;
+}
+void ofEnableArbTex() {
+    usingArbTex = true;
+}
+bool ofGetUsingArbTex() {
+    return usingArbTex;
+}
 
 struct ofTexture::Handle {
     GLuint id = 0;
@@ -95,7 +105,8 @@ bool ofTexture::ready(const char* operation) const {
         return false;
     }
     if (!isUsableInCurrentContext()) {
-        ofLogError("ofTexture") << operation << "(): the texture belongs to an OpenGL context that does not "
+        ofLogError("ofTexture") << operation
+                                << "(): the texture belongs to an OpenGL context that does not "
                                    "share objects with the current one";
         return false;
     }
@@ -120,8 +131,8 @@ bool ofTexture::createStorage(int width, int height, GLint glInternalFormat, GLe
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (width > maxSize || height > maxSize) {
-        ofLogError("ofTexture") << "allocate(): " << width << " x " << height << " exceeds the largest texture ("
-                                << maxSize << ")";
+        ofLogError("ofTexture") << "allocate(): " << width << " x " << height
+                                << " exceeds the largest texture (" << maxSize << ")";
         return false;
     }
 
@@ -152,8 +163,7 @@ void ofTexture::allocate(int width, int height, int glInternalFormat, bool useAr
     createStorage(width, height, glInternalFormat, useArbTex ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D);
 }
 
-template <class Pixels>
-void ofTexture::allocatePixels(const Pixels& pixels) {
+template <class Pixels> void ofTexture::allocatePixels(const Pixels& pixels) {
     GLint format = ofGetGLInternalFormat(pixels);
     if (!pixels.isAllocated() || format == 0) {
         ofLogError("ofTexture") << "allocate(): the pixels are empty or have " << pixels.getNumChannels()
@@ -165,12 +175,17 @@ void ofTexture::allocatePixels(const Pixels& pixels) {
         loadData(pixels);
 }
 
-void ofTexture::allocate(const ofPixels& pixels) { allocatePixels(pixels); }
-void ofTexture::allocate(const ofShortPixels& pixels) { allocatePixels(pixels); }
-void ofTexture::allocate(const ofFloatPixels& pixels) { allocatePixels(pixels); }
+void ofTexture::allocate(const ofPixels& pixels) {
+    allocatePixels(pixels);
+}
+void ofTexture::allocate(const ofShortPixels& pixels) {
+    allocatePixels(pixels);
+}
+void ofTexture::allocate(const ofFloatPixels& pixels) {
+    allocatePixels(pixels);
+}
 
-template <class Pixels>
-void ofTexture::loadPixels(const Pixels& pixels, GLenum type) {
+template <class Pixels> void ofTexture::loadPixels(const Pixels& pixels, GLenum type) {
     GLenum format = ofGetGLFormatFromChannels(pixels.getNumChannels());
     if (!pixels.isAllocated() || format == 0) {
         ofLogError("ofTexture") << "loadData(): the pixels are empty or have " << pixels.getNumChannels()
@@ -180,9 +195,15 @@ void ofTexture::loadPixels(const Pixels& pixels, GLenum type) {
     loadData(pixels.getData(), int(pixels.getWidth()), int(pixels.getHeight()), format, type);
 }
 
-void ofTexture::loadData(const ofPixels& pixels) { loadPixels(pixels, GL_UNSIGNED_BYTE); }
-void ofTexture::loadData(const ofShortPixels& pixels) { loadPixels(pixels, GL_UNSIGNED_SHORT); }
-void ofTexture::loadData(const ofFloatPixels& pixels) { loadPixels(pixels, GL_FLOAT); }
+void ofTexture::loadData(const ofPixels& pixels) {
+    loadPixels(pixels, GL_UNSIGNED_BYTE);
+}
+void ofTexture::loadData(const ofShortPixels& pixels) {
+    loadPixels(pixels, GL_UNSIGNED_SHORT);
+}
+void ofTexture::loadData(const ofFloatPixels& pixels) {
+    loadPixels(pixels, GL_FLOAT);
+}
 
 void ofTexture::loadData(const void* data, int width, int height, GLenum glFormat, GLenum glType) {
     int channels = ofGetNumChannelsFromGLFormat(glFormat);
@@ -213,7 +234,8 @@ void ofTexture::loadData(const void* data, int width, int height, GLenum glForma
     glTexSubImage2D(texData.textureTarget, 0, 0, 0, width, height, glFormat, glType, data);
 }
 
-void ofTexture::setUseExternalTextureID(GLuint id, int width, int height, GLint glInternalFormat, GLenum target) {
+void ofTexture::setUseExternalTextureID(GLuint id, int width, int height, GLint glInternalFormat,
+                                        GLenum target) {
     clear();
     if (id == 0 || width <= 0 || height <= 0)
         return;
@@ -230,9 +252,13 @@ void ofTexture::clear() {
     texData = ofTextureData{};
 }
 
-void ofTexture::draw(float x, float y) const { draw(x, y, texData.width, texData.height); }
+void ofTexture::draw(float x, float y) const {
+    draw(x, y, texData.width, texData.height);
+}
 
-void ofTexture::draw(const ofRectangle& r) const { draw(r.x, r.y, r.width, r.height); }
+void ofTexture::draw(const ofRectangle& r) const {
+    draw(r.x, r.y, r.width, r.height);
+}
 
 void ofTexture::draw(float x, float y, float width, float height) const {
     if (!ready("draw"))
@@ -301,8 +327,7 @@ void ofTexture::setRGToRGBASwizzles(bool rgToRgbaSwizzles) {
     glTexParameteriv(texData.textureTarget, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
 }
 
-template <class Pixels>
-bool ofTexture::readPixels(Pixels& pixels, GLenum type) const {
+template <class Pixels> bool ofTexture::readPixels(Pixels& pixels, GLenum type) const {
     if (!ready("readToPixels"))
         return false;
     const ofGLFormatInfo* format = ofGetGLFormatInfo(texData.glInternalFormat);
@@ -319,5 +344,9 @@ bool ofTexture::readPixels(Pixels& pixels, GLenum type) const {
     return true;
 }
 
-bool ofTexture::readToPixels(ofPixels& pixels) const { return readPixels(pixels, GL_UNSIGNED_BYTE); }
-bool ofTexture::readToPixels(ofShortPixels& pixels) const { return readPixels(pixels, GL_UNSIGNED_SHORT); }
+bool ofTexture::readToPixels(ofPixels& pixels) const {
+    return readPixels(pixels, GL_UNSIGNED_BYTE);
+}
+bool ofTexture::readToPixels(ofShortPixels& pixels) const {
+    return readPixels(pixels, GL_UNSIGNED_SHORT);
+}

@@ -30,11 +30,11 @@ struct ofTextureData {
     GLuint textureID = 0;
     GLenum textureTarget = GL_TEXTURE_RECTANGLE;
     GLint glInternalFormat = GL_RGBA8;
-    float width = 0;  // pixels
+    float width = 0; // pixels
     float height = 0;
-    float tex_w = 0;  // allocated size in pixels
+    float tex_w = 0; // allocated size in pixels
     float tex_h = 0;
-    float tex_t = 0;  // texture coordinates of the far corner: 1 for 2-D, the size for rectangle
+    float tex_t = 0; // texture coordinates of the far corner: 1 for 2-D, the size for rectangle
     float tex_u = 0;
     bool bAllocated = false;
     GLint minFilter = GL_LINEAR;
@@ -113,12 +113,9 @@ public:
 private:
     struct Handle;
     bool createStorage(int width, int height, GLint glInternalFormat, GLenum target);
-    template <class Pixels>
-    void allocatePixels(const Pixels& pixels);
-    template <class Pixels>
-    void loadPixels(const Pixels& pixels, GLenum type);
-    template <class Pixels>
-    bool readPixels(Pixels& pixels, GLenum type) const;
+    template <class Pixels> void allocatePixels(const Pixels& pixels);
+    template <class Pixels> void loadPixels(const Pixels& pixels, GLenum type);
+    template <class Pixels> bool readPixels(Pixels& pixels, GLenum type) const;
     bool ready(const char* operation) const;
 
     std::shared_ptr<Handle> handle;
