@@ -60,6 +60,10 @@ void restoreSignalHandlers() {
 }
 
 void onGLFWError(int code, const char* description) {
+    // Asking for the current context once GLFW is shut down (objects released at process exit)
+    // is expected and answered with "none".
+    if (code == GLFW_NOT_INITIALIZED)
+        return;
     ofLogError("ofAppGLFWWindow") << "GLFW error 0x" << std::hex << code << ": " << description;
 }
 

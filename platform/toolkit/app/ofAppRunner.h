@@ -14,11 +14,15 @@
 // keep running; the loop ends when none is left. The windows' objects and the applications
 // stay alive as long as their callers hold them.
 //
+// ofRunApp also takes a window that is not a GLFW one (ofAppNoWindow): the set-up runs with it
+// current, but the loop does not drive it.
+//
 // Failures: ofCreateWindow returns null and logs under "ofAppRunner" (or "ofAppGLFWWindow")
 // when no window can be opened (no display, no OpenGL 4.3); ofRunApp without a window or an
 // application only logs.
 
 #include <memory>
+#include <vector>
 
 #include "ofAppBaseWindow.h"
 #include "ofAppGLFWWindow.h"
