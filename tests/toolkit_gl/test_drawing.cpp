@@ -399,3 +399,31 @@ TEST_F(DrawingTest, ArrowEndsInASolidHead) {
     EXPECT_EQ(out.at(19, 5), 0) << "nothing beyond the tip";
     EXPECT_GL_OK();
 }
+
+TEST_F(DrawingTest, CameraUpShowsAtTheTopThroughAFlippedPerspective) {
+    // The 3-D view's recipe: a perspective projection with y negated before projecting, and a
+    // camera looking down -z with y up. A line going up from the axis must end above the centre.
+    target(16, 16).begin();
+    ofSetMatrixMode(OF_MATRIX_PROJECTION);
+    ofPushMatrix();
+    ofLoadMatrix(ofMatrix4x4::newPerspectiveMatrix(60, 1, 0.1f, 10));
+    ofScale(1, -1, 1);
+    ofSetMatrixMode(OF_MATRIX_MODELVIEW);
+    ofPushMatrix();
+    ofLoadMatrix(ofMatrix4x4::newTranslationMatrix(0, 0, -2));
+    ofSetColor(255);
+    ofDrawRectangle(-0.1f, 0.2f, 0.2f, 0.6f); // camera y from 0.2 to 0.8: up
+    ofPopMatrix();
+    ofSetMatrixMode(OF_MATRIX_PROJECTION);
+    ofPopMatrix();
+    ofSetMatrixMode(OF_MATRIX_MODELVIEW);
+    fbo.end();
+    ofPixels out = test::readBack(fbo);
+    int above = 0, below = 0;
+    for (size_t y = 0; y < 16; ++y)
+        for (size_t x = 0; x < 16; ++x)
+            (y < 8 ? above : below) += out.at(x, y) == 255;
+    EXPECT_GT(above, 0);
+    EXPECT_EQ(below, 0);
+    EXPECT_GL_OK();
+}
