@@ -1,8 +1,5 @@
 #include "CpuFilters.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <opencv2/imgproc.hpp>
 
 namespace cpuref {
@@ -13,13 +10,11 @@ namespace {
 // margin of the threshold (far below one 8-bit step) counts as equal to it.
 constexpr double tie = 1.0 / 1024.0;
 
-cv::Mat storeOnGrid(const cv::Mat& values, double steps) {
-    cv::Mat out(values.size(), CV_32F);
-    for (int y = 0; y < values.rows; ++y)
-        for (int x = 0; x < values.cols; ++x) {
-            double v = std::clamp(double(values.at<float>(y, x)), 0.0, 1.0);
-            out.at<float>(y, x) = float(std::round(v * steps) / steps);
-        }
+// Clamped and rounded to the grid of an 8- or 16-bit target, back as values.
+cv::Mat storeOnGrid(const cv::Mat& values, int depth, double steps) {
+    cv::Mat stored, out;
+    values.convertTo(stored, depth, steps);
+    stored.convertTo(out, CV_32F, 1.0 / steps);
     return out;
 }
 
@@ -44,8 +39,8 @@ cv::Mat toUnit(const cv::Mat& bytes) {
     return out;
 }
 
-cv::Mat store8(const cv::Mat& values) { return storeOnGrid(values, 255.0); }
-cv::Mat store16(const cv::Mat& values) { return storeOnGrid(values, 65535.0); }
+cv::Mat store8(const cv::Mat& values) { return storeOnGrid(values, CV_8U, 255.0); }
+cv::Mat store16(const cv::Mat& values) { return storeOnGrid(values, CV_16U, 65535.0); }
 
 cv::Mat toBytes(const cv::Mat& values) {
     cv::Mat out;
@@ -82,10 +77,8 @@ cv::Mat amplify(const cv::Mat& values, int amp) {
 }
 
 cv::Mat threshold(const cv::Mat& values, int threshold) {
-    cv::Mat out(values.size(), CV_32F);
-    for (int y = 0; y < values.rows; ++y)
-        for (int x = 0; x < values.cols; ++x)
-            out.at<float>(y, x) = double(values.at<float>(y, x)) * 255.0 > threshold + tie ? 1.0f : 0.0f;
+    cv::Mat out;
+    cv::threshold(values, out, (threshold + tie) / 255.0, 1.0, cv::THRESH_BINARY);
     return out;
 }
 
@@ -95,13 +88,14 @@ cv::Mat adaptiveThreshold(const cv::Mat& values, int threshold, int offset) {
     int half = adaptiveBlockSide(threshold) / 2;
     cv::Mat sum = boxSum(values, half, half), count = boxCount(values.size(), half, half);
     cv::Mat out(values.size(), CV_32F);
-    for (int y = 0; y < values.rows; ++y)
-        for (int x = 0; x < values.cols; ++x) {
-            double n = count.at<double>(y, x);
-            // On the 0 to 255 scale and multiplied by the count, an 8-bit image compares integers.
-            double above = (double(values.at<float>(y, x)) * n - sum.at<double>(y, x)) * 255.0;
-            out.at<float>(y, x) = above > (offset + tie) * n ? 1.0f : 0.0f;
-        }
+    for (int y = 0; y < values.rows; ++y) {
+        const float* v = values.ptr<float>(y);
+        const double *s = sum.ptr<double>(y), *n = count.ptr<double>(y);
+        float* o = out.ptr<float>(y);
+        // On the 0 to 255 scale and multiplied by the count, an 8-bit image compares integers.
+        for (int x = 0; x < values.cols; ++x)
+            o[x] = (double(v[x]) * n[x] - s[x]) * 255.0 > (offset + tie) * n[x] ? 1.0f : 0.0f;
+    }
     return out;
 }
 
