@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -127,6 +128,11 @@ BENCHMARK(BM_CpuChainDynamicThreshold)->Apply(sizes);
 
 // The chain needs a GL context: one hidden OpenGL 4.3 core window for the whole run.
 int main(int argc, char** argv) {
+    // The processor reference makes its images afresh each frame, as its functions return
+    // them; keep freed image memory in the heap, as a long-running program would, instead of
+    // handing it back to the system and faulting it in again every frame.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     if (!glfwInit()) {
         std::fprintf(stderr, "bench_filter_chain: no display (run it under xvfb-run)\n");
         return 1;

@@ -134,15 +134,19 @@ INSTANTIATE_TEST_SUITE_P(Formats, CopyStage,
                                            CopyCase{"r8_to_r8", GL_R8, CV_8UC1, 255},
                                            CopyCase{"r16_to_r32f", GL_R32F, CV_16UC1, 0}));
 
-TEST_F(FilterStage, AStageWhoseShaderIsMissingIsReportedAndStillRenders) {
+TEST_F(FilterStage, AStageWhoseShaderIsMissingIsReportedOnceAndHandsOnBlack) {
     test::LogCapture log;
     ImageFilterGPU broken("shaders/pass.vert", "shaders/no_such_shader.frag", GL_R8);
     EXPECT_TRUE(broken.loaded); // the toolkit links whatever stages exist
     EXPECT_GE(log.count(OF_LOG_ERROR, "ofShader"), 1u);
-    ofTexture out = broken.apply(makeTexture(uniformImage(6, 5, CV_8UC1, 90)), ofTexture());
-    EXPECT_TRUE(out.isAllocated());
-    EXPECT_EQ(out.getWidth(), 6);
-    test::drainGLErrors(); // what a failed program leaves in the GL's error state is no concern here
+    log.clear();
+    for (int i = 0; i < 2; ++i) {
+        ofTexture out = broken.apply(makeTexture(uniformImage(6, 5, CV_8UC1, 90)), ofTexture());
+        EXPECT_EQ(out.getWidth(), 6);
+        EXPECT_TRUE(filtertest::near(readRed(out), cv::Mat::zeros(5, 6, CV_32F), 0));
+    }
+    EXPECT_TRUE(log.entries().empty()); // no complaint every frame
+    EXPECT_GL_OK();
 }
 
 } // namespace

@@ -3,7 +3,18 @@
 #include "ParaSync.h"
 
 namespace {
+
 const std::string passVert = "shaders/pass.vert";
+
+// The stage's uniform of that name, created when absent, set to the operator's value.
+template <class T>
+ofParameter<T>& initialUniform(const std::shared_ptr<ImageFilter<ofTexture>>& stage, const std::string& name,
+                               const T& value) {
+    ofParameter<T>& uniform = stage->getParameter<T>(name);
+    uniform = value;
+    return uniform;
+}
+
 } // namespace
 
 ProcessFiltersGPU::ProcessFiltersGPU() { bindUniforms(); }
@@ -43,32 +54,21 @@ void ProcessFiltersGPU::setup() {
 void ProcessFiltersGPU::bindUniforms() {
     setup();
 
-    auto& verticalMirror = flipFilter->getParameter<bool>("bVerticalMirror");
-    verticalMirror = flipVertical.get();
-    auto& horizontalMirror = flipFilter->getParameter<bool>("bHorizontalMirror");
-    horizontalMirror = flipHorizontal.get();
-    learnFilter->getParameter<float>("fLearnRate") = 0.0f;
-    auto& smoothH = smoothBlurH->getParameter<int>("half_kernel");
-    smoothH = smooth.get();
-    auto& smoothV = smoothBlurV->getParameter<int>("half_kernel");
-    smoothV = smooth.get();
-    auto& blurH = highpassBlurH->getParameter<int>("half_kernel");
-    blurH = highpassBlur.get();
-    auto& blurV = highpassBlurV->getParameter<int>("half_kernel");
-    blurV = highpassBlur.get();
-    auto& noiseH = noiseBlurH->getParameter<int>("half_kernel");
-    noiseH = highpassNoise.get();
-    auto& noiseV = noiseBlurV->getParameter<int>("half_kernel");
-    noiseV = highpassNoise.get();
-    auto& amplifyBy = amplifyFilter->getParameter<int>("highpassAmp");
-    amplifyBy = amplify.get();
-    auto& adaptiveOffset = adaptiveThresholdFilter->getParameter<int>("threshSize");
-    adaptiveOffset = dynamicThresholdSize.get();
-    auto& adaptiveBlock = adaptiveThresholdFilter->getParameter<int>("threshold");
-    adaptiveBlock = imageThreshold.get();
-    auto& fixedThreshold = thresholdFilter->getParameter<int>("threshold");
-    fixedThreshold = imageThreshold.get();
+    auto& verticalMirror = initialUniform<bool>(flipFilter, "bVerticalMirror", flipVertical);
+    auto& horizontalMirror = initialUniform<bool>(flipFilter, "bHorizontalMirror", flipHorizontal);
+    initialUniform<float>(learnFilter, "fLearnRate", 0.0f);
+    auto& smoothH = initialUniform<int>(smoothBlurH, "half_kernel", smooth);
+    auto& smoothV = initialUniform<int>(smoothBlurV, "half_kernel", smooth);
+    auto& blurH = initialUniform<int>(highpassBlurH, "half_kernel", highpassBlur);
+    auto& blurV = initialUniform<int>(highpassBlurV, "half_kernel", highpassBlur);
+    auto& noiseH = initialUniform<int>(noiseBlurH, "half_kernel", highpassNoise);
+    auto& noiseV = initialUniform<int>(noiseBlurV, "half_kernel", highpassNoise);
+    auto& amplifyBy = initialUniform<int>(amplifyFilter, "highpassAmp", amplify);
+    auto& adaptiveOffset = initialUniform<int>(adaptiveThresholdFilter, "threshSize", dynamicThresholdSize);
+    auto& adaptiveBlock = initialUniform<int>(adaptiveThresholdFilter, "threshold", imageThreshold);
+    auto& fixedThreshold = initialUniform<int>(thresholdFilter, "threshold", imageThreshold);
 
+    // From here on a change on either side reaches the other at once.
     ParaSync::link<bool>({&flipVertical, &verticalMirror});
     ParaSync::link<bool>({&flipHorizontal, &horizontalMirror});
     ParaSync::link<int>({&smooth, &smoothH, &smoothV});

@@ -50,12 +50,17 @@ ofTexture ImageFilterGPU::apply(ofTexture tex, ofTexture tex2) {
     if (!sameSize)
         allocateFbo(int(tex.getWidth()), int(tex.getHeight()));
 
+    // A pass covers every pixel with blending off, so it needs no clear first (which would cost
+    // a full write of the buffer, measurably so on software renderers). A program that failed to
+    // build, as its loading reported, can draw nothing: the stage then hands on black, rather
+    // than the buffer's old content, and stays quiet instead of complaining every frame.
     fbo.begin();
-    ofClear(0, 0, 0, 0);
-    if (loaded)
+    if (!loaded)
+        drawCopy(tex);
+    else if (shader.isLinked())
         drawThroughProgram(tex, tex2);
     else
-        drawCopy(tex);
+        ofClear(0, 0, 0, 0);
     fbo.end();
     return output;
 }

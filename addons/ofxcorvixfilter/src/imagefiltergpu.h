@@ -13,8 +13,9 @@
 // the first apply and remade only when the input's size changes. Every apply uploads all
 // pooled uniforms by type (float, ofVec2f/3f/4f, int, bool as 0/1; other types are skipped)
 // and binds tex to unit 0 and, when allocated, tex2 to unit 1. A program that failed to
-// compile or link still counts as loaded and renders whatever the GL makes of it; the failure
-// shows only in the log under "ofShader". GL context needed for construction and apply.
+// compile or link still counts as loaded (the toolkit's link result); the failure shows in
+// the log under "ofShader" when it is loaded, and such a stage hands on a black image. GL
+// context needed for construction and apply.
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "CpuFilters.h"
 
+#include <algorithm>
+
 #include <opencv2/imgproc.hpp>
 
 namespace cpuref {
@@ -27,8 +29,20 @@ cv::Mat boxSum(const cv::Mat& values, int halfX, int halfY) {
     return sum;
 }
 
+// How many texels of the box around each pixel lie inside the image: a product of the
+// counts along each axis.
 cv::Mat boxCount(cv::Size size, int halfX, int halfY) {
-    return boxSum(cv::Mat::ones(size, CV_64F), halfX, halfY);
+    auto inside = [](int at, int half, int length) {
+        return double(std::min(at + half, length - 1) - std::max(at - half, 0) + 1);
+    };
+    cv::Mat count(size, CV_64F);
+    for (int y = 0; y < size.height; ++y) {
+        double rows = inside(y, halfY, size.height);
+        double* c = count.ptr<double>(y);
+        for (int x = 0; x < size.width; ++x)
+            c[x] = rows * inside(x, halfX, size.width);
+    }
+    return count;
 }
 
 } // namespace
