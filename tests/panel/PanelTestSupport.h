@@ -76,9 +76,11 @@ protected:
         }
     }
     void moveMouse(float x, float y) { ImGui::GetIO().MousePos = ImVec2(x, y); }
-    // Press, then release, each held for one frame.
+    // Press, then release, each held for one frame. Clicks are kept apart in time so that
+    // two of them never make a double click.
     void click(float x, float y, bool ctrl = false) {
         ImGuiIO& io = ImGui::GetIO();
+        clock.advanceMillis(500);
         moveMouse(x, y);
         frame();
         io.KeyCtrl = ctrl;
