@@ -9,7 +9,9 @@ namespace panel {
 
 namespace {
 
-int clampToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+int clampToInt(int64_t value) {
+    return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
 
 } // namespace
 
@@ -33,14 +35,18 @@ IntSteps inputIntSteps(int min, int max) {
 }
 
 // Spans in double first: the default float bounds span more than a float holds.
-float span(double min, double max) { return narrowToFloat(max - min); }
+float span(double min, double max) {
+    return narrowToFloat(max - min);
+}
 
 FloatSteps inputFloatSteps(float min, float max) {
     float s = span(min, max);
     return {s * 0.01f, s * 0.1f};
 }
 
-float dragSpeed(double min, double max) { return span(min, max) * 0.005f; }
+float dragSpeed(double min, double max) {
+    return span(min, max) * 0.005f;
+}
 
 float rectangleDragSpeed(const ofRectangle& min, const ofRectangle& max) {
     float d = std::max(span(min.width, max.width), span(min.height, max.height));
@@ -49,7 +55,9 @@ float rectangleDragSpeed(const ofRectangle& min, const ofRectangle& max) {
     return 0.01f * d;
 }
 
-int clampInt(int value, int min, int max) { return value < min ? min : value > max ? max : value; }
+int clampInt(int value, int min, int max) {
+    return value < min ? min : value > max ? max : value;
+}
 
 IntRange sliderRange(int min, int max) {
     static constexpr int lowest = INT_MIN / 2, highest = INT_MAX / 2;
@@ -78,7 +86,9 @@ ofColor floatsToColor(const float in[4]) {
     return color;
 }
 
-int enumPopupRows(size_t labelCount) { return int(std::min<size_t>(labelCount, 5)); }
+int enumPopupRows(size_t labelCount) {
+    return int(std::min<size_t>(labelCount, 5));
+}
 
 Size textureImageSize(bool fit, float tw, float th, float aw, float ah) {
     if (!(tw > 0) || !(th > 0))

@@ -56,9 +56,13 @@ void ofxImGuiParameter::exitAll() {
 
 // [SECTION] Life of a panel
 
-ofxImGuiParameter::~ofxImGuiParameter() { unregister(); }
+ofxImGuiParameter::~ofxImGuiParameter() {
+    unregister();
+}
 
-bool ofxImGuiParameter::setup(const std::string& newName, int style) { return setup(newName, defaultRect, style); }
+bool ofxImGuiParameter::setup(const std::string& newName, int style) {
+    return setup(newName, defaultRect, style);
+}
 
 bool ofxImGuiParameter::setup(const std::string& newName, const ofRectangle& newRect, int style) {
     std::lock_guard global(globalMutex);

@@ -67,8 +67,7 @@ public:
     // A number that carries its own widget: InputField (step, fast step), Slider (minimum,
     // maximum) or Drag (speed, lower bound; the upper bound is 0, so a positive lower bound
     // leaves the drag unbounded).
-    template <class T>
-    struct ValueType {
+    template <class T> struct ValueType {
         T value{};
         T minOrStep{};
         T maxOrStepFast{};
@@ -102,7 +101,8 @@ public:
 
     // Adds a parameter or group; returns the new item, or null for an unsupported type.
     Item* add(ofAbstractParameter& parameter);
-    static Item* addParameter(ofxImGuiParameter& panel, ofAbstractParameter& parameter, std::vector<Item*>& target);
+    static Item* addParameter(ofxImGuiParameter& panel, ofAbstractParameter& parameter,
+                              std::vector<Item*>& target);
     static void deleteItems(std::vector<Item*>& items);
 
     // Queues a message box titled "<name>::<title>" for half a second of frames.
@@ -120,10 +120,8 @@ public:
 
     static void saveValues(ofXml& xml, std::vector<Item*>& items, WidgetFn intWidget, WidgetFn floatWidget);
     static void loadValues(ofXml& xml, std::vector<Item*>& items, WidgetFn intWidget, WidgetFn floatWidget);
-    template <class T>
-    static void saveValueType(ofXml& xml, Item& item, const std::string& tag);
-    template <class T>
-    static void loadValueType(ofXml& xml, Item& item, const std::string& tag);
+    template <class T> static void saveValueType(ofXml& xml, Item& item, const std::string& tag);
+    template <class T> static void loadValueType(ofXml& xml, Item& item, const std::string& tag);
     // Every byte that is not an ASCII letter or digit becomes an underscore. A name that
     // would give no valid element name (empty, or starting with a digit) gets a leading
     // underscore, so the file stays well-formed.

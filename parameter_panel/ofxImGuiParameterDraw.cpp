@@ -16,7 +16,9 @@ constexpr float indentPerLevel = 8.0f;
 
 // ImGui needs a window name to identify the window by; a panel without a name still gets
 // one (shared by all unnamed panels, as equal names are).
-const char* windowName(const std::string& name) { return name.empty() ? "##ofxImGuiParameter" : name.c_str(); }
+const char* windowName(const std::string& name) {
+    return name.empty() ? "##ofxImGuiParameter" : name.c_str();
+}
 
 panel::Size textSize(const std::string& text) {
     ImVec2 size = ImGui::CalcTextSize(text.c_str(), nullptr, false, -1.0f);

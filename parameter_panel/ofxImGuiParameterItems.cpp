@@ -20,14 +20,12 @@ namespace {
 
 using Panel = ofxImGuiParameter;
 
-template <class T>
-std::string typeNameOf() {
+template <class T> std::string typeNameOf() {
     return typeid(ofParameter<T>).name();
 }
 
 // Copies the value, lets edit() change the copy and report whether it did, then sets it.
-template <class T, class Edit>
-void editValue(ofAbstractParameter& parameter, Edit edit) {
+template <class T, class Edit> void editValue(ofAbstractParameter& parameter, Edit edit) {
     auto& p = parameter.cast<ofParameter<T>>();
     T value = p.get();
     if (edit(p.getName().c_str(), value, p))
@@ -35,13 +33,17 @@ void editValue(ofAbstractParameter& parameter, Edit edit) {
 }
 
 template <class T>
-Panel::WidgetFn valueTypeWidget(const ofAbstractParameter& parameter, Panel::WidgetFn input, Panel::WidgetFn slider,
-                                Panel::WidgetFn drag) {
+Panel::WidgetFn valueTypeWidget(const ofAbstractParameter& parameter, Panel::WidgetFn input,
+                                Panel::WidgetFn slider, Panel::WidgetFn drag) {
     switch (parameter.cast<ofParameter<Panel::ValueType<T>>>().get().style) {
-    case Panel::InputField: return input;
-    case Panel::Slider: return slider;
-    case Panel::Drag: return drag;
-    default: return nullptr;
+    case Panel::InputField:
+        return input;
+    case Panel::Slider:
+        return slider;
+    case Panel::Drag:
+        return drag;
+    default:
+        return nullptr;
     }
 }
 
@@ -76,8 +78,8 @@ Panel::WidgetFn widgetFor(const Panel& panel, const ofAbstractParameter& paramet
     if (type == typeNameOf<ofFloatColor>())
         return &Panel::drawFloatColor;
     if (type == typeNameOf<Panel::ValueType<int>>()) {
-        Panel::WidgetFn fn = valueTypeWidget<int>(parameter, &Panel::inputIntValueType, &Panel::sliderIntValueType,
-                                                  &Panel::dragIntValueType);
+        Panel::WidgetFn fn = valueTypeWidget<int>(parameter, &Panel::inputIntValueType,
+                                                  &Panel::sliderIntValueType, &Panel::dragIntValueType);
         supported = fn != nullptr;
         return fn;
     }
@@ -95,7 +97,8 @@ ofxImGuiParameter::Item* ofxImGuiParameter::add(ofAbstractParameter& parameter) 
     return addParameter(*this, parameter, items);
 }
 
-ofxImGuiParameter::Item* ofxImGuiParameter::addParameter(ofxImGuiParameter& panel, ofAbstractParameter& parameter,
+ofxImGuiParameter::Item* ofxImGuiParameter::addParameter(ofxImGuiParameter& panel,
+                                                         ofAbstractParameter& parameter,
                                                          std::vector<Item*>& target) {
     auto item = std::make_unique<Item>();
     if (parameter.type() == typeid(ofParameterGroup).name()) {
@@ -151,7 +154,8 @@ void ofxImGuiParameter::sliderInt(ofAbstractParameter& parameter) {
 
 void ofxImGuiParameter::dragInt(ofAbstractParameter& parameter) {
     editValue<int>(parameter, [](const char* label, int& v, ofParameter<int>& p) {
-        return ImGui::DragInt(label, &v, panel::dragSpeed(p.getMin(), p.getMax()), p.getMin(), p.getMax(), "%.0f");
+        return ImGui::DragInt(label, &v, panel::dragSpeed(p.getMin(), p.getMax()), p.getMin(), p.getMax(),
+                              "%.0f");
     });
 }
 
@@ -174,7 +178,8 @@ void ofxImGuiParameter::sliderFloat(ofAbstractParameter& parameter) {
 
 void ofxImGuiParameter::dragFloat(ofAbstractParameter& parameter) {
     editValue<float>(parameter, [](const char* label, float& v, ofParameter<float>& p) {
-        return ImGui::DragFloat(label, &v, panel::dragSpeed(p.getMin(), p.getMax()), p.getMin(), p.getMax(), "%.3f");
+        return ImGui::DragFloat(label, &v, panel::dragSpeed(p.getMin(), p.getMax()), p.getMin(), p.getMax(),
+                                "%.3f");
     });
 }
 
@@ -252,7 +257,8 @@ void ofxImGuiParameter::drawVec4f(ofAbstractParameter& parameter) {
 void ofxImGuiParameter::drawRectangle(ofAbstractParameter& parameter) {
     editValue<ofRectangle>(parameter, [](const char* label, ofRectangle& r, ofParameter<ofRectangle>& p) {
         float v[4] = {r.x, r.y, r.width, r.height};
-        if (!ImGui::DragFloat4(label, v, panel::rectangleDragSpeed(p.getMin(), p.getMax()), 0.0f, 0.0f, "%.3f"))
+        if (!ImGui::DragFloat4(label, v, panel::rectangleDragSpeed(p.getMin(), p.getMax()), 0.0f, 0.0f,
+                               "%.3f"))
             return false;
         r = ofRectangle(v[0], v[1], v[2], v[3]);
         return true;

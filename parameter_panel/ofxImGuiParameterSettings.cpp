@@ -31,7 +31,9 @@ const std::string rootTag = "ofxImGuiParameter";
 const std::string settingsTag = "Settings4ofxImGuiParameter";
 const char* const logModule = "ofxImGuiParameter";
 
-const char* text(bool value) { return value ? "true" : "false"; }
+const char* text(bool value) {
+    return value ? "true" : "false";
+}
 
 // Truncation toward zero that stays defined for any float.
 int truncToInt(float value) {
@@ -41,8 +43,21 @@ int truncToInt(float value) {
 }
 
 enum class Kind {
-    Group, Bool, Int, Float, String, Enum, FloatValue, IntValue,
-    Color, FloatColor, Vec2, Vec3, Vec4, Rectangle, None,
+    Group,
+    Bool,
+    Int,
+    Float,
+    String,
+    Enum,
+    FloatValue,
+    IntValue,
+    Color,
+    FloatColor,
+    Vec2,
+    Vec3,
+    Vec4,
+    Rectangle,
+    None,
 };
 
 // The kind of an item is told by the widget it was given when it was added.
@@ -79,8 +94,7 @@ Kind kindOf(const Panel::Item& item, Panel::WidgetFn intWidget, Panel::WidgetFn 
     return Kind::None;
 }
 
-template <class T>
-ofParameter<T>& parameterOf(Panel::Item& item) {
+template <class T> ofParameter<T>& parameterOf(Panel::Item& item) {
     return item.param->cast<ofParameter<T>>();
 }
 
@@ -89,8 +103,7 @@ const char* const colorTags[] = {"R", "G", "B", "A"};
 
 // [SECTION] Writing one item
 
-template <class Vec, int N>
-void saveComponents(ofXml& xml, const std::string& tag, const Vec& v) {
+template <class Vec, int N> void saveComponents(ofXml& xml, const std::string& tag, const Vec& v) {
     if (!Panel::enterChild(xml, tag))
         return;
     for (int i = 0; i < N; ++i)
@@ -108,8 +121,7 @@ void saveRectangle(ofXml& xml, const std::string& tag, const ofRectangle& r) {
     xml.setToParent();
 }
 
-template <class Channel>
-void saveColor(ofXml& xml, const std::string& tag, const ofColor_<Channel>& c) {
+template <class Channel> void saveColor(ofXml& xml, const std::string& tag, const ofColor_<Channel>& c) {
     constexpr bool bytes = std::is_same_v<Channel, unsigned char>;
     if (!Panel::enterChild(xml, tag, "PixelType", bytes ? "U8" : "F32"))
         return;
@@ -132,8 +144,7 @@ std::string chosenLabel(const Panel::EnumType& e) {
 
 // [SECTION] Reading one item
 
-template <class Vec, int N>
-void loadComponents(ofXml& xml, const std::string& tag, ofParameter<Vec>& p) {
+template <class Vec, int N> void loadComponents(ofXml& xml, const std::string& tag, ofParameter<Vec>& p) {
     if (!Panel::enterIfExists(xml, tag))
         return;
     Vec v = p.get();
@@ -156,8 +167,7 @@ void loadRectangle(ofXml& xml, const std::string& tag, ofParameter<ofRectangle>&
 }
 
 // One channel from its element, or the channel as it is when the element is missing.
-template <class Channel>
-Channel loadChannel(ofXml& xml, const char* tag, bool bytesInFile, Channel current) {
+template <class Channel> Channel loadChannel(ofXml& xml, const char* tag, bool bytesInFile, Channel current) {
     if (!xml.exists(tag))
         return current;
     if constexpr (std::is_same_v<Channel, unsigned char>) {
@@ -211,7 +221,9 @@ bool ofxImGuiParameter::enterChild(ofXml& xml, const std::string& tag, const std
     return xml.setTo(tag);
 }
 
-bool ofxImGuiParameter::enterIfExists(ofXml& xml, const std::string& tag) { return xml.setTo(tag); }
+bool ofxImGuiParameter::enterIfExists(ofXml& xml, const std::string& tag) {
+    return xml.setTo(tag);
+}
 
 void ofxImGuiParameter::setValueAt(ofXml& xml, const std::string& tag, int value) {
     if (!xml.exists(tag))
@@ -259,8 +271,8 @@ std::string ofxImGuiParameter::getValueOr(ofXml& xml, const std::string& tag, co
     return getValueOr(xml, tag, std::string(fallback));
 }
 
-std::string ofxImGuiParameter::getAttributeOr(ofXml& xml, const std::string& tag, const std::string& attribute,
-                                              const std::string& fallback) {
+std::string ofxImGuiParameter::getAttributeOr(ofXml& xml, const std::string& tag,
+                                              const std::string& attribute, const std::string& fallback) {
     if (!xml.setTo(tag))
         return fallback;
     std::string value = xml.getAttribute(attribute);
@@ -283,8 +295,7 @@ std::string ofxImGuiParameter::toTagName(const std::string& name) {
 
 // [SECTION] Items
 
-template <class T>
-void ofxImGuiParameter::saveValueType(ofXml& xml, Item& item, const std::string& tag) {
+template <class T> void ofxImGuiParameter::saveValueType(ofXml& xml, Item& item, const std::string& tag) {
     const ValueType<T>& v = parameterOf<ValueType<T>>(item).get();
     const char* style = v.style == InputField ? "InputField" : v.style == Slider ? "Slider" : nullptr;
     if (!style || !enterChild(xml, tag, "Style", style))
@@ -296,8 +307,7 @@ void ofxImGuiParameter::saveValueType(ofXml& xml, Item& item, const std::string&
     xml.setToParent();
 }
 
-template <class T>
-void ofxImGuiParameter::loadValueType(ofXml& xml, Item& item, const std::string& tag) {
+template <class T> void ofxImGuiParameter::loadValueType(ofXml& xml, Item& item, const std::string& tag) {
     ofParameter<ValueType<T>>& p = parameterOf<ValueType<T>>(item);
     ValueType<T> v = p.get();
     if (v.style != InputField && v.style != Slider)
@@ -333,7 +343,8 @@ template void ofxImGuiParameter::saveValueType<float>(ofXml&, Item&, const std::
 template void ofxImGuiParameter::loadValueType<int>(ofXml&, Item&, const std::string&);
 template void ofxImGuiParameter::loadValueType<float>(ofXml&, Item&, const std::string&);
 
-void ofxImGuiParameter::saveValues(ofXml& xml, std::vector<Item*>& items, WidgetFn intWidget, WidgetFn floatWidget) {
+void ofxImGuiParameter::saveValues(ofXml& xml, std::vector<Item*>& items, WidgetFn intWidget,
+                                   WidgetFn floatWidget) {
     for (Item* item : items) {
         const std::string tag = toTagName(item->param->getName());
         switch (kindOf(*item, intWidget, floatWidget)) {
@@ -343,25 +354,53 @@ void ofxImGuiParameter::saveValues(ofXml& xml, std::vector<Item*>& items, Widget
                 xml.setToParent();
             }
             break;
-        case Kind::Bool: setValueAt(xml, tag, text(parameterOf<bool>(*item).get())); break;
-        case Kind::Int: setValueAt(xml, tag, parameterOf<int>(*item).get()); break;
-        case Kind::Float: setValueAt(xml, tag, double(parameterOf<float>(*item).get())); break;
-        case Kind::String: setValueAt(xml, tag, parameterOf<std::string>(*item).get()); break;
-        case Kind::Enum: setValueAt(xml, tag, chosenLabel(parameterOf<EnumType>(*item).get())); break;
-        case Kind::FloatValue: saveValueType<float>(xml, *item, tag); break;
-        case Kind::IntValue: saveValueType<int>(xml, *item, tag); break;
-        case Kind::Color: saveColor(xml, tag, parameterOf<ofColor>(*item).get()); break;
-        case Kind::FloatColor: saveColor(xml, tag, parameterOf<ofFloatColor>(*item).get()); break;
-        case Kind::Vec2: saveComponents<ofVec2f, 2>(xml, tag, parameterOf<ofVec2f>(*item).get()); break;
-        case Kind::Vec3: saveComponents<ofVec3f, 3>(xml, tag, parameterOf<ofVec3f>(*item).get()); break;
-        case Kind::Vec4: saveComponents<ofVec4f, 4>(xml, tag, parameterOf<ofVec4f>(*item).get()); break;
-        case Kind::Rectangle: saveRectangle(xml, tag, parameterOf<ofRectangle>(*item).get()); break;
-        case Kind::None: break;
+        case Kind::Bool:
+            setValueAt(xml, tag, text(parameterOf<bool>(*item).get()));
+            break;
+        case Kind::Int:
+            setValueAt(xml, tag, parameterOf<int>(*item).get());
+            break;
+        case Kind::Float:
+            setValueAt(xml, tag, double(parameterOf<float>(*item).get()));
+            break;
+        case Kind::String:
+            setValueAt(xml, tag, parameterOf<std::string>(*item).get());
+            break;
+        case Kind::Enum:
+            setValueAt(xml, tag, chosenLabel(parameterOf<EnumType>(*item).get()));
+            break;
+        case Kind::FloatValue:
+            saveValueType<float>(xml, *item, tag);
+            break;
+        case Kind::IntValue:
+            saveValueType<int>(xml, *item, tag);
+            break;
+        case Kind::Color:
+            saveColor(xml, tag, parameterOf<ofColor>(*item).get());
+            break;
+        case Kind::FloatColor:
+            saveColor(xml, tag, parameterOf<ofFloatColor>(*item).get());
+            break;
+        case Kind::Vec2:
+            saveComponents<ofVec2f, 2>(xml, tag, parameterOf<ofVec2f>(*item).get());
+            break;
+        case Kind::Vec3:
+            saveComponents<ofVec3f, 3>(xml, tag, parameterOf<ofVec3f>(*item).get());
+            break;
+        case Kind::Vec4:
+            saveComponents<ofVec4f, 4>(xml, tag, parameterOf<ofVec4f>(*item).get());
+            break;
+        case Kind::Rectangle:
+            saveRectangle(xml, tag, parameterOf<ofRectangle>(*item).get());
+            break;
+        case Kind::None:
+            break;
         }
     }
 }
 
-void ofxImGuiParameter::loadValues(ofXml& xml, std::vector<Item*>& items, WidgetFn intWidget, WidgetFn floatWidget) {
+void ofxImGuiParameter::loadValues(ofXml& xml, std::vector<Item*>& items, WidgetFn intWidget,
+                                   WidgetFn floatWidget) {
     for (Item* item : items) {
         const std::string tag = toTagName(item->param->getName());
         switch (kindOf(*item, intWidget, floatWidget)) {
@@ -392,16 +431,35 @@ void ofxImGuiParameter::loadValues(ofXml& xml, std::vector<Item*>& items, Widget
             p.set(getValueOr(xml, tag, p.get()));
             break;
         }
-        case Kind::Enum: loadEnum(xml, tag, parameterOf<EnumType>(*item)); break;
-        case Kind::FloatValue: loadValueType<float>(xml, *item, tag); break;
-        case Kind::IntValue: loadValueType<int>(xml, *item, tag); break;
-        case Kind::Color: loadColor(xml, tag, parameterOf<ofColor>(*item)); break;
-        case Kind::FloatColor: loadColor(xml, tag, parameterOf<ofFloatColor>(*item)); break;
-        case Kind::Vec2: loadComponents<ofVec2f, 2>(xml, tag, parameterOf<ofVec2f>(*item)); break;
-        case Kind::Vec3: loadComponents<ofVec3f, 3>(xml, tag, parameterOf<ofVec3f>(*item)); break;
-        case Kind::Vec4: loadComponents<ofVec4f, 4>(xml, tag, parameterOf<ofVec4f>(*item)); break;
-        case Kind::Rectangle: loadRectangle(xml, tag, parameterOf<ofRectangle>(*item)); break;
-        case Kind::None: break;
+        case Kind::Enum:
+            loadEnum(xml, tag, parameterOf<EnumType>(*item));
+            break;
+        case Kind::FloatValue:
+            loadValueType<float>(xml, *item, tag);
+            break;
+        case Kind::IntValue:
+            loadValueType<int>(xml, *item, tag);
+            break;
+        case Kind::Color:
+            loadColor(xml, tag, parameterOf<ofColor>(*item));
+            break;
+        case Kind::FloatColor:
+            loadColor(xml, tag, parameterOf<ofFloatColor>(*item));
+            break;
+        case Kind::Vec2:
+            loadComponents<ofVec2f, 2>(xml, tag, parameterOf<ofVec2f>(*item));
+            break;
+        case Kind::Vec3:
+            loadComponents<ofVec3f, 3>(xml, tag, parameterOf<ofVec3f>(*item));
+            break;
+        case Kind::Vec4:
+            loadComponents<ofVec4f, 4>(xml, tag, parameterOf<ofVec4f>(*item));
+            break;
+        case Kind::Rectangle:
+            loadRectangle(xml, tag, parameterOf<ofRectangle>(*item));
+            break;
+        case Kind::None:
+            break;
         }
     }
 }
@@ -456,12 +514,12 @@ bool ofxImGuiParameter::keepUnreadableFile(const std::string& path) {
     if (in && fs::is_regular_file(path, ec))
         bytes << in.rdbuf();
     if (!in || in.bad() || !fs::is_regular_file(path, ec) || !ofBufferToFile(backup, ofBuffer(bytes.str()))) {
-        ofLogError(logModule) << "\"" << path << "\" is not a settings file and couldn't be kept as \"" << backup
-                              << "\"; it is left as it is";
+        ofLogError(logModule) << "\"" << path << "\" is not a settings file and couldn't be kept as \""
+                              << backup << "\"; it is left as it is";
         return false;
     }
-    ofLogWarning(logModule) << "\"" << path << "\" is not a settings file that can be read; kept it as \"" << backup
-                            << "\" before replacing it";
+    ofLogWarning(logModule) << "\"" << path << "\" is not a settings file that can be read; kept it as \""
+                            << backup << "\" before replacing it";
     return true;
 }
 

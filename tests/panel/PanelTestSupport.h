@@ -101,6 +101,16 @@ protected:
     TempDir dir;
 };
 
+// Counts a parameter's change notifications and keeps the last value.
+template <class T> struct Counter {
+    int calls = 0;
+    T last{};
+    void on(T& value) {
+        ++calls;
+        last = value;
+    }
+};
+
 // The rectangle of the last item drawn in a panel, caught after its items.
 struct LastItem {
     ImVec2 min, max;

@@ -13,17 +13,8 @@
 namespace {
 
 using Panel = ofxImGuiParameter;
+using test::Counter;
 using test::TestPanel;
-
-template <class T>
-struct Counter {
-    int calls = 0;
-    T last{};
-    void on(T& v) {
-        ++calls;
-        last = v;
-    }
-};
 
 struct EventCounter {
     int calls = 0;
@@ -85,8 +76,10 @@ TEST_F(PanelDrawing, EachParameterTypeGetsItsWidgetByPanelStyle) {
     ofParameter<ofVec3f> v3("v3", ofVec3f());
     ofParameter<ofVec4f> v4("v4", ofVec4f());
     ofParameter<ofRectangle> r("r", ofRectangle());
-    ofParameter<Panel::ValueType<float>> vf0("vf0", {0, 1, 2, 0}), vf1("vf1", {0, 1, 2, 1}), vf2("vf2", {0, 1, 2, 2});
-    ofParameter<Panel::ValueType<int>> vi0("vi0", {0, 1, 2, 0}), vi1("vi1", {0, 1, 2, 1}), vi2("vi2", {0, 1, 2, 2});
+    ofParameter<Panel::ValueType<float>> vf0("vf0", {0, 1, 2, 0}), vf1("vf1", {0, 1, 2, 1}),
+        vf2("vf2", {0, 1, 2, 2});
+    ofParameter<Panel::ValueType<int>> vi0("vi0", {0, 1, 2, 0}), vi1("vi1", {0, 1, 2, 1}),
+        vi2("vi2", {0, 1, 2, 2});
     ofParameter<ofColor> c("c", ofColor());
     ofParameter<ofFloatColor> fc("fc", ofFloatColor());
     ofParameter<std::string> s("s", "");
@@ -135,7 +128,8 @@ TEST_F(PanelDrawing, UnsupportedParametersAreRefusedSilently) {
     ofParameter<Panel::ValueType<float>> badStyle("v", {0, 1, 2, 3});
     ofParameter<Panel::ValueType<int>> negativeStyle("w", {0, 1, 2, -1});
     test::LogCapture log;
-    for (ofAbstractParameter* refused : std::initializer_list<ofAbstractParameter*>{&d, &l, &badStyle, &negativeStyle})
+    for (ofAbstractParameter* refused :
+         std::initializer_list<ofAbstractParameter*>{&d, &l, &badStyle, &negativeStyle})
         EXPECT_EQ(p.add(*refused), nullptr) << refused->getName();
     EXPECT_TRUE(p.getItems().empty());
     EXPECT_TRUE(log.entries().empty());
@@ -259,8 +253,8 @@ TEST_F(PanelDrawing, TheOptionMenuHidesThePanelFromTheNextFrame) {
         // Menus follow each other after the window padding, each its text wide plus twice the
         // item spacing, and start half a spacing into their slot.
         const ImGuiStyle& style = ImGui::GetStyle();
-        float x = bar.Min.x + style.WindowPadding.x + ImGui::CalcTextSize("File").x + 2.5f * style.ItemSpacing.x +
-                  ImGui::CalcTextSize("Option").x / 2;
+        float x = bar.Min.x + style.WindowPadding.x + ImGui::CalcTextSize("File").x +
+                  2.5f * style.ItemSpacing.x + ImGui::CalcTextSize("Option").x / 2;
         click(x, (bar.Min.y + bar.Max.y) / 2);
         ImGuiWindow* popup = window("##Menu_00");
         EXPECT_TRUE(popup && popup->Active) << "the Option menu is open";

@@ -13,16 +13,13 @@
 
 namespace {
 
+using test::Counter;
 using test::TestPanel;
 
-template <class T>
-struct Counter {
-    int calls = 0;
-    void on(T&) { ++calls; }
-};
-
 int windowLayerKeys = 0;
-void windowLayerKeyCallback(GLFWwindow*, int, int, int, int) { ++windowLayerKeys; }
+void windowLayerKeyCallback(GLFWwindow*, int, int, int, int) {
+    ++windowLayerKeys;
+}
 
 // The Gui set up on the hidden test window, as an application's set-up would do it.
 class PanelInWindow : public test::GLTest {

@@ -11,7 +11,9 @@ namespace {
 using test::HeldKeys;
 using test::TestPanel;
 
-std::vector<ofxImGuiParameter*> registryOrder() { return ofxImGuiParameter::registry; }
+std::vector<ofxImGuiParameter*> registryOrder() {
+    return ofxImGuiParameter::registry;
+}
 
 struct DrawCounter {
     int draws = 0;

@@ -13,13 +13,8 @@
 namespace {
 
 using Panel = ofxImGuiParameter;
+using test::Counter;
 using test::TestPanel;
-
-template <class T>
-struct Counter {
-    int calls = 0;
-    void on(T&) { ++calls; }
-};
 
 class Settings : public test::WindowlessPanelTest {
 protected:
@@ -31,32 +26,36 @@ protected:
     std::string saved() { return dir.read("settings.xml"); }
     void write(const std::string& text) { dir.write("settings.xml", text); }
     // The panel's file with only the given items, no settings block.
-    void writeItems(const std::string& items) { write("<ofxImGuiParameter>" + items + "</ofxImGuiParameter>"); }
+    void writeItems(const std::string& items) {
+        write("<ofxImGuiParameter>" + items + "</ofxImGuiParameter>");
+    }
 
     TestPanel panel;
 };
 
-const char* exampleFile = "<ofxImGuiParameter>\n"
-                          "    <Settings4ofxImGuiParameter>\n"
-                          "        <PosAndSize>\n"
-                          "            <X>10</X>\n"
-                          "            <Y>10</Y>\n"
-                          "            <Width>320</Width>\n"
-                          "            <Height>640</Height>\n"
-                          "        </PosAndSize>\n"
-                          "        <IsLockedShortcut>false</IsLockedShortcut>\n"
-                          "        <IsHidden>false</IsHidden>\n"
-                          "        <IsEnableMessage>true</IsEnableMessage>\n"
-                          "        <IsMessageAutoGone>true</IsMessageAutoGone>\n"
-                          "    </Settings4ofxImGuiParameter>\n"
-                          "    <vertical_sync>true</vertical_sync>\n"
-                          "    <fps_limitation>60</fps_limitation>\n"
-                          "    <Contour_Finder IsOpen=\"false\">\n"
-                          "        <Min_Size>5</Min_Size>\n"
-                          "        <Max_Size>50</Max_Size>\n"
-                          "        <Hole>false</Hole>\n"
-                          "    </Contour_Finder>\n"
-                          "</ofxImGuiParameter>\n";
+// The settings block of an unmoved panel with the default flags.
+const std::string defaultBlock = "    <Settings4ofxImGuiParameter>\n"
+                                 "        <PosAndSize>\n"
+                                 "            <X>10</X>\n"
+                                 "            <Y>10</Y>\n"
+                                 "            <Width>320</Width>\n"
+                                 "            <Height>640</Height>\n"
+                                 "        </PosAndSize>\n"
+                                 "        <IsLockedShortcut>false</IsLockedShortcut>\n"
+                                 "        <IsHidden>false</IsHidden>\n"
+                                 "        <IsEnableMessage>true</IsEnableMessage>\n"
+                                 "        <IsMessageAutoGone>true</IsMessageAutoGone>\n"
+                                 "    </Settings4ofxImGuiParameter>\n";
+
+const std::string exampleFile = "<ofxImGuiParameter>\n" + defaultBlock +
+                                "    <vertical_sync>true</vertical_sync>\n"
+                                "    <fps_limitation>60</fps_limitation>\n"
+                                "    <Contour_Finder IsOpen=\"false\">\n"
+                                "        <Min_Size>5</Min_Size>\n"
+                                "        <Max_Size>50</Max_Size>\n"
+                                "        <Hole>false</Hole>\n"
+                                "    </Contour_Finder>\n"
+                                "</ofxImGuiParameter>\n";
 
 // The tracking application's first items.
 struct ExampleItems {
@@ -83,7 +82,8 @@ TEST_F(Settings, ANewFileHoldsTheSettingsBlockThenTheItemsInPanelOrder) {
     test::LogCapture log;
     EXPECT_TRUE(panel.saveSettings(""));
     EXPECT_EQ(saved(), exampleFile);
-    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "ofxImGuiParameter", "Save Settings to " + dir.file("settings.xml")));
+    EXPECT_TRUE(
+        log.contains(OF_LOG_NOTICE, "ofxImGuiParameter", "Save Settings to " + dir.file("settings.xml")));
     EXPECT_EQ(log.count(OF_LOG_ERROR, "ofXml"), 1u) << "the missing file's failed read";
 }
 
@@ -109,19 +109,8 @@ TEST_F(Settings, SavingMergesIntoWhatTheFileHolds) {
                                  "        <Hole>false</Hole>\n"
                                  "        <Min_Size>5</Min_Size>\n"
                                  "        <Max_Size>50</Max_Size>\n"
-                                 "    </Contour_Finder>\n"
-                                 "    <Settings4ofxImGuiParameter>\n"
-                                 "        <PosAndSize>\n"
-                                 "            <X>10</X>\n"
-                                 "            <Y>10</Y>\n"
-                                 "            <Width>320</Width>\n"
-                                 "            <Height>640</Height>\n"
-                                 "        </PosAndSize>\n"
-                                 "        <IsLockedShortcut>false</IsLockedShortcut>\n"
-                                 "        <IsHidden>false</IsHidden>\n"
-                                 "        <IsEnableMessage>true</IsEnableMessage>\n"
-                                 "        <IsMessageAutoGone>true</IsMessageAutoGone>\n"
-                                 "    </Settings4ofxImGuiParameter>\n"
+                                 "    </Contour_Finder>\n" +
+                                 defaultBlock +
                                  "    <vertical_sync>true</vertical_sync>\n"
                                  "</ofxImGuiParameter>\n";
     EXPECT_EQ(saved(), expected);
@@ -132,10 +121,11 @@ TEST_F(Settings, SavingMergesIntoWhatTheFileHolds) {
 TEST_F(Settings, ElementsInAnotherOrderLoadTheSameValues) {
     ExampleItems items;
     items.addTo(panel);
-    writeItems("<Contour_Finder><Hole>true</Hole><Max_Size>77</Max_Size><Min_Size>9</Min_Size></Contour_Finder>"
-               "<fps_limitation>30</fps_limitation>"
-               "<Settings4ofxImGuiParameter><IsHidden>true</IsHidden></Settings4ofxImGuiParameter>"
-               "<vertical_sync>false</vertical_sync>");
+    writeItems(
+        "<Contour_Finder><Hole>true</Hole><Max_Size>77</Max_Size><Min_Size>9</Min_Size></Contour_Finder>"
+        "<fps_limitation>30</fps_limitation>"
+        "<Settings4ofxImGuiParameter><IsHidden>true</IsHidden></Settings4ofxImGuiParameter>"
+        "<vertical_sync>false</vertical_sync>");
     test::LogCapture log;
     ASSERT_TRUE(panel.loadSettings(""));
     EXPECT_FALSE(items.verticalSync.get());
@@ -144,7 +134,8 @@ TEST_F(Settings, ElementsInAnotherOrderLoadTheSameValues) {
     EXPECT_EQ(items.maxSize.get(), 77);
     EXPECT_TRUE(items.hole.get());
     EXPECT_FALSE(panel.isVisible());
-    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "ofxImGuiParameter", "Load Settings from " + dir.file("settings.xml")));
+    EXPECT_TRUE(
+        log.contains(OF_LOG_NOTICE, "ofxImGuiParameter", "Load Settings from " + dir.file("settings.xml")));
 }
 
 TEST_F(Settings, AMissingFileLoadsNothing) {
@@ -252,7 +243,8 @@ TEST_F(Settings, PlainKindsAreSetOnEveryLoadOtherKindsOnlyFromTheirElement) {
     ofParameter<float> gain("gain", 0.5f, 0, 1);
     ofParameter<std::string> text("text", "t");
     ofParameter<ofVec2f> size("size", ofVec2f(3, 4));
-    for (ofAbstractParameter* p : std::initializer_list<ofAbstractParameter*>{&flag, &count, &gain, &text, &size})
+    for (ofAbstractParameter* p :
+         std::initializer_list<ofAbstractParameter*>{&flag, &count, &gain, &text, &size})
         panel.add(*p);
     Counter<bool> flagFired;
     Counter<int> countFired;
@@ -295,9 +287,10 @@ TEST_F(Settings, ByteColoursReadBothPixelTypesWithClamping) {
     ofParameter<ofColor> c("c", ofColor(10, 20, 30, 40));
     panel.add(c);
     ASSERT_TRUE(panel.saveSettings(""));
-    EXPECT_NE(saved().find("<c PixelType=\"U8\">\n        <R>10</R>\n        <G>20</G>\n        <B>30</B>\n        "
-                           "<A>40</A>\n    </c>"),
-              std::string::npos);
+    EXPECT_NE(
+        saved().find("<c PixelType=\"U8\">\n        <R>10</R>\n        <G>20</G>\n        <B>30</B>\n        "
+                     "<A>40</A>\n    </c>"),
+        std::string::npos);
     struct Case {
         const char* element;
         ofColor expected;
@@ -345,7 +338,8 @@ TEST_F(Settings, FloatColoursReadBothPixelTypesWithoutClamping) {
 TEST_F(Settings, AnEnumerationIsStoredAsItsLabel) {
     ofParameter<Panel::EnumType> mode("mode", Panel::EnumType{0, {"off", "fixed", "adaptive"}});
     panel.add(mode);
-    const std::pair<int, const char*> saves[] = {{0, "off"}, {1, "fixed"}, {2, "adaptive"}, {5, "off"}, {-1, "off"}};
+    const std::pair<int, const char*> saves[] = {
+        {0, "off"}, {1, "fixed"}, {2, "adaptive"}, {5, "off"}, {-1, "off"}};
     for (auto [index, label] : saves) {
         mode = Panel::EnumType{index, mode->labels};
         ASSERT_TRUE(panel.saveSettings(""));
@@ -380,8 +374,9 @@ TEST_F(Settings, NumbersWithTheirOwnWidgetStoreStyleAndPair) {
     panel.add(i);
     ASSERT_NE(panel.add(d), nullptr);
     ASSERT_TRUE(panel.saveSettings(""));
-    EXPECT_NE(saved().find("<f Style=\"InputField\">\n        <Value>0.5</Value>\n        <MinOrStep>0.1</MinOrStep>\n"
-                           "        <MaxOrStepFast>1</MaxOrStepFast>\n    </f>"),
+    EXPECT_NE(saved().find(
+                  "<f Style=\"InputField\">\n        <Value>0.5</Value>\n        <MinOrStep>0.1</MinOrStep>\n"
+                  "        <MaxOrStepFast>1</MaxOrStepFast>\n    </f>"),
               std::string::npos);
     EXPECT_NE(saved().find("<i Style=\"Slider\">\n        <Value>3</Value>"), std::string::npos);
     EXPECT_EQ(saved().find("<d"), std::string::npos) << "the Drag style is not stored";
@@ -405,12 +400,8 @@ TEST_F(Settings, NumbersWithTheirOwnWidgetStoreStyleAndPair) {
 
 TEST_F(Settings, TagsReplaceEveryOtherByteWithAnUnderscore) {
     const std::pair<std::string, std::string> cases[] = {
-        {"Min Size", "Min_Size"},
-        {"Subtract BG (b)", "Subtract_BG__b_"},
-        {"caf\xC3\xA9", "caf__"},
-        {"a-b.c", "a_b_c"},
-        {"fps limitation", "fps_limitation"},
-        {"", "_"},
+        {"Min Size", "Min_Size"}, {"Subtract BG (b)", "Subtract_BG__b_"}, {"caf\xC3\xA9", "caf__"},
+        {"a-b.c", "a_b_c"},       {"fps limitation", "fps_limitation"},   {"", "_"},
         {"3d view", "_3d_view"},
     };
     for (const auto& [name, tag] : cases)
@@ -472,15 +463,20 @@ TEST_F(Settings, WithoutASettingsBlockTheItemsStillLoadAndTheBlockIsAppended) {
     ofXml xml;
     ASSERT_TRUE(xml.loadFromBuffer(saved()));
     EXPECT_EQ(xml.toString().find("<a>7</a>"), xml.toString().find("<a>"));
-    EXPECT_GT(saved().find("<Settings4ofxImGuiParameter>"), saved().find("</g>")) << "appended after the items";
+    EXPECT_GT(saved().find("<Settings4ofxImGuiParameter>"), saved().find("</g>"))
+        << "appended after the items";
 }
 
 TEST_F(Settings, AGroupsOpenFlagFollowsItsAttribute) {
     ofParameterGroup g("g");
     Panel::Item* group = panel.add(g);
     const std::tuple<const char*, uint64_t, uint64_t> cases[] = {
-        {"<g IsOpen=\"true\" />", 0, 1}, {"<g IsOpen=\"false\" />", 1, 0}, {"<g IsOpen=\"yes\" />", 1, 0},
-        {"<g IsOpen=\"\" />", 1, 1},     {"<g />", 1, 1},                  {"", 0, 0},
+        {"<g IsOpen=\"true\" />", 0, 1},
+        {"<g IsOpen=\"false\" />", 1, 0},
+        {"<g IsOpen=\"yes\" />", 1, 0},
+        {"<g IsOpen=\"\" />", 1, 1},
+        {"<g />", 1, 1},
+        {"", 0, 0},
     };
     for (auto [element, before, after] : cases) {
         group->open = before;
@@ -519,8 +515,8 @@ TEST_F(Settings, AFailedWriteReportsFalseAfterTheNotice) {
     panel.fileName = "missing/folder/settings.xml";
     test::LogCapture log;
     EXPECT_FALSE(panel.saveSettings(""));
-    EXPECT_TRUE(
-        log.contains(OF_LOG_NOTICE, "ofxImGuiParameter", "Save Settings to " + dir.file("missing/folder/settings.xml")));
+    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "ofxImGuiParameter",
+                             "Save Settings to " + dir.file("missing/folder/settings.xml")));
 }
 
 TEST_F(Settings, AnExplicitPathIsResolvedInTheDataFolder) {
@@ -556,17 +552,21 @@ TEST_F(Settings, HostileFilesAreRefusedOrReadByTheStreamRulesOnly) {
         {"empty", "", false, 60},
         {"binary garbage", garbage, false, 60},
         {"deep nesting", deep, false, 60},
-        {"huge number", "<ofxImGuiParameter><fps_limitation>1e400</fps_limitation></ofxImGuiParameter>", true, 1},
-        {"negative number", "<ofxImGuiParameter><fps_limitation>-9999999999</fps_limitation></ofxImGuiParameter>",
-         true, INT_MIN},
+        {"huge number", "<ofxImGuiParameter><fps_limitation>1e400</fps_limitation></ofxImGuiParameter>", true,
+         1},
+        {"negative number",
+         "<ofxImGuiParameter><fps_limitation>-9999999999</fps_limitation></ofxImGuiParameter>", true,
+         INT_MIN},
         {"unknown elements",
-         "<ofxImGuiParameter><x><y><z>1</z></y></x><fps_limitation>25</fps_limitation></ofxImGuiParameter>", true, 25},
-        {"a group where a value was", "<ofxImGuiParameter><fps_limitation><v>3</v></fps_limitation></ofxImGuiParameter>",
-         true, 0},
-        {"a value where a group was", "<ofxImGuiParameter><Contour_Finder>12</Contour_Finder></ofxImGuiParameter>",
-         true, 60},
-        {"huge window", "<ofxImGuiParameter><Settings4ofxImGuiParameter><PosAndSize><X>-99999999999</X>"
-                        "<Width>99999999999</Width></PosAndSize></Settings4ofxImGuiParameter></ofxImGuiParameter>",
+         "<ofxImGuiParameter><x><y><z>1</z></y></x><fps_limitation>25</fps_limitation></ofxImGuiParameter>",
+         true, 25},
+        {"a group where a value was",
+         "<ofxImGuiParameter><fps_limitation><v>3</v></fps_limitation></ofxImGuiParameter>", true, 0},
+        {"a value where a group was",
+         "<ofxImGuiParameter><Contour_Finder>12</Contour_Finder></ofxImGuiParameter>", true, 60},
+        {"huge window",
+         "<ofxImGuiParameter><Settings4ofxImGuiParameter><PosAndSize><X>-99999999999</X>"
+         "<Width>99999999999</Width></PosAndSize></Settings4ofxImGuiParameter></ofxImGuiParameter>",
          true, 60},
     };
     for (const Case& c : cases) {

@@ -10,11 +10,11 @@ TEST(WidgetMath, IntInputStepsComeFromTheBounds) {
         int min, max, step, fastStep;
     };
     const Case cases[] = {
-        {0, 50, 1, 5},          // 50 / 100 truncates to 0, which becomes 1
-        {0, 1000, 10, 100},     //
-        {0, 5, 1, 1},           // both divisions give 0
-        {-20, 20, 1, 4},        //
-        {1, 1000, 9, 99},       // truncated toward zero
+        {0, 50, 1, 5},                           // 50 / 100 truncates to 0, which becomes 1
+        {0, 1000, 10, 100},                      //
+        {0, 5, 1, 1},                            // both divisions give 0
+        {-20, 20, 1, 4},                         //
+        {1, 1000, 9, 99},                        // truncated toward zero
         {INT_MIN, INT_MAX, 42949672, 429496729}, // the default bounds do not overflow
     };
     for (const Case& c : cases) {
@@ -135,8 +135,8 @@ TEST(WidgetMath, MessageBoxIsAtLeast160By30AndCentred) {
     EXPECT_EQ(small.height, 71); // 13 + 3 + 5 + 50
     EXPECT_EQ(small.textX, 45);  // (160 - 70) / 2
     EXPECT_EQ(small.buttonX, 80);
-    EXPECT_EQ(small.x, 432);     // (1024 - 160) / 2
-    EXPECT_EQ(small.y, 348);     // (768 - 71) / 2, dropping the half
+    EXPECT_EQ(small.x, 432); // (1024 - 160) / 2
+    EXPECT_EQ(small.y, 348); // (768 - 71) / 2, dropping the half
 
     panel::MessageBoxLayout longText = panel::messageBoxLayout({300.6f, 13}, {90, 13}, {49, 13}, 1024, 768);
     EXPECT_EQ(longText.width, 310);

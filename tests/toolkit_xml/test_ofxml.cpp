@@ -29,7 +29,8 @@ TEST(OfXml, ReadThenWriteReproducesEverythingItRead) {
 
 TEST(OfXml, AnyWellFormedLayoutReadsTheSameTree) {
     ofXml xml;
-    ASSERT_TRUE(xml.loadFromBuffer("<root><Known>5</Known><Foreign attr='a &amp; b'><Deep>x</Deep></Foreign></root>"));
+    ASSERT_TRUE(xml.loadFromBuffer(
+        "<root><Known>5</Known><Foreign attr='a &amp; b'><Deep>x</Deep></Foreign></root>"));
     EXPECT_EQ(xml.toString(), "<root>\n"
                               "    <Known>5</Known>\n"
                               "    <Foreign attr=\"a &amp; b\">\n"
@@ -88,9 +89,16 @@ TEST(OfXml, NumbersAreReadByStreamRules) {
         double asDouble;
     };
     const Case cases[] = {
-        {"12.7", 12, 12.7},   {"abc", 0, 0},          {"  42", 42, 42},    {"-5", -5, -5},
-        {"7abc", 7, 7},       {"", 0, 0},             {"1e3", 1, 1000},    {"+3", 3, 3},
-        {"99999999999", INT_MAX, 99999999999.0},      {"-99999999999", INT_MIN, -99999999999.0},
+        {"12.7", 12, 12.7},
+        {"abc", 0, 0},
+        {"  42", 42, 42},
+        {"-5", -5, -5},
+        {"7abc", 7, 7},
+        {"", 0, 0},
+        {"1e3", 1, 1000},
+        {"+3", 3, 3},
+        {"99999999999", INT_MAX, 99999999999.0},
+        {"-99999999999", INT_MIN, -99999999999.0},
     };
     for (const Case& c : cases) {
         ofXml xml;
@@ -109,8 +117,11 @@ TEST(OfXml, NumbersAreReadByStreamRules) {
 TEST(OfXml, RealNumbersAreWrittenWithSixSignificantDigits) {
     ofXml xml;
     xml.addChild("r");
-    const std::pair<double, const char*> cases[] = {
-        {double(0.05f), "0.05"}, {0.123456789, "0.123457"}, {0.00001, "1e-05"}, {1234567.0, "1.23457e+06"}, {10.0, "10"}};
+    const std::pair<double, const char*> cases[] = {{double(0.05f), "0.05"},
+                                                    {0.123456789, "0.123457"},
+                                                    {0.00001, "1e-05"},
+                                                    {1234567.0, "1.23457e+06"},
+                                                    {10.0, "10"}};
     for (auto [value, text] : cases) {
         xml.addChild("v");
         xml.setValue("v", value);
@@ -128,7 +139,8 @@ TEST(OfXml, SetValueReplacesTheTextAndKeepsChildElements) {
     EXPECT_FALSE(xml.setValue("missing", "x"));
     ASSERT_TRUE(xml.setValue("v", ""));
     EXPECT_EQ(xml.getValue("v"), "");
-    EXPECT_EQ(xml.toString(), "<r>\n    <v>\n        <!--c-->\n    </v>\n    <g>\n        <k>1</k>\n    </g>\n</r>\n");
+    EXPECT_EQ(xml.toString(),
+              "<r>\n    <v>\n        <!--c-->\n    </v>\n    <g>\n        <k>1</k>\n    </g>\n</r>\n");
 }
 
 TEST(OfXml, AttributesKeepTheirOrderAndAreReplacedInPlace) {
@@ -145,8 +157,8 @@ TEST(OfXml, AttributesKeepTheirOrderAndAreReplacedInPlace) {
 
 TEST(OfXml, TextOfAnyBytesSurvivesAFileRoundTrip) {
     test::TempDir dir;
-    const std::string texts[] = {"  leading and trailing  ", "a <b> & \"c\" 'd'", "&#x41; is not A", "line\nbreak\ttab",
-                                 "caf\xC3\xA9 \xE2\x82\xAC", "]]> inside"};
+    const std::string texts[] = {"  leading and trailing  ", "a <b> & \"c\" 'd'",        "&#x41; is not A",
+                                 "line\nbreak\ttab",         "caf\xC3\xA9 \xE2\x82\xAC", "]]> inside"};
     ofXml out;
     out.addChild("r");
     for (size_t i = 0; i < std::size(texts); ++i) {
@@ -163,7 +175,8 @@ TEST(OfXml, TextOfAnyBytesSurvivesAFileRoundTrip) {
 
 TEST(OfXml, ByteOrderMarkAndDeclarationAreAccepted) {
     ofXml xml;
-    ASSERT_TRUE(xml.loadFromBuffer("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r><v>1</v></r>"));
+    ASSERT_TRUE(
+        xml.loadFromBuffer("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r><v>1</v></r>"));
     EXPECT_EQ(xml.getValue<int>("v"), 1);
     EXPECT_EQ(xml.toString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n    <v>1</v>\n</r>\n");
 }

@@ -100,11 +100,21 @@ std::string escape(const std::string& text, bool attribute) {
     out.reserve(text.size());
     for (unsigned char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += attribute ? "&quot;" : "\""; break;
-        case '\'': out += attribute ? "&apos;" : "'"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += attribute ? "&quot;" : "\"";
+            break;
+        case '\'':
+            out += attribute ? "&apos;" : "'";
+            break;
         default:
             if (c < 32) {
                 // Control characters (line breaks in a text among them) as references, so
@@ -232,7 +242,8 @@ std::string ofXml::parse(const std::string& input) {
     if (text.find('\0') != std::string::npos)
         return "not well-formed: the text holds a zero byte";
     if (nestsDeeperThan(text, maxDepth))
-        return "not well-formed or too deep: elements nest deeper than " + std::to_string(maxDepth) + " levels";
+        return "not well-formed or too deep: elements nest deeper than " + std::to_string(maxDepth) +
+               " levels";
 
     // Keep the text of elements as it stands (the whole text, white space included), and
     // read bytes as bytes: the UTF-8 mode of the parser can step past the end of the text on
@@ -243,8 +254,8 @@ std::string ofXml::parse(const std::string& input) {
     TiXmlBase::SetCondenseWhiteSpace(condensed);
 
     if (doc->Error())
-        return "not well-formed: " + std::string(doc->ErrorDesc()) + " at line " + std::to_string(doc->ErrorRow()) +
-               ", column " + std::to_string(doc->ErrorCol());
+        return "not well-formed: " + std::string(doc->ErrorDesc()) + " at line " +
+               std::to_string(doc->ErrorRow()) + ", column " + std::to_string(doc->ErrorCol());
     if (end && text.find_first_not_of(" \t\r\n", size_t(end - text.c_str())) != std::string::npos)
         return "not well-formed: text after the root element";
     if (std::string problem = structuralProblem(*doc); !problem.empty())
@@ -273,7 +284,9 @@ void ofXml::clear() {
     cursor = doc.get();
 }
 
-TiXmlElement* ofXml::cursorElement() const { return cursor ? cursor->ToElement() : nullptr; }
+TiXmlElement* ofXml::cursorElement() const {
+    return cursor ? cursor->ToElement() : nullptr;
+}
 
 TiXmlElement* ofXml::child(const std::string& name) const {
     if (!cursor || name.empty())
@@ -308,7 +321,9 @@ bool ofXml::addChild(const std::string& name) {
     return true;
 }
 
-bool ofXml::exists(const std::string& name) const { return child(name) != nullptr; }
+bool ofXml::exists(const std::string& name) const {
+    return child(name) != nullptr;
+}
 
 bool ofXml::setTo(const std::string& name) {
     TiXmlElement* e = child(name);

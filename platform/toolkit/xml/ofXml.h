@@ -76,8 +76,7 @@ public:
     // The whole text of the first child of that name ("" when there is none).
     std::string getValue(const std::string& name) const;
     // The child's text read by stream extraction (a value-initialised T when none).
-    template <class T>
-    T getValue(const std::string& name) const {
+    template <class T> T getValue(const std::string& name) const {
         T value{};
         std::istringstream in(getValue(name));
         in >> value;
@@ -87,8 +86,7 @@ public:
     bool setValue(const std::string& name, const std::string& text);
     bool setValue(const std::string& name, const char* text) { return setValue(name, std::string(text)); }
     // Numbers in the text form of a standard output stream (doubles with %g, precision 6).
-    template <class T>
-    bool setValue(const std::string& name, const T& value) {
+    template <class T> bool setValue(const std::string& name, const T& value) {
         std::ostringstream out;
         out << value;
         return setValue(name, out.str());

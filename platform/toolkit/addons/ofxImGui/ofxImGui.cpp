@@ -4,9 +4,9 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include "ofAppBaseWindow.h"
 #include "ofLog.h"
@@ -40,7 +40,9 @@ private:
 
 } // namespace
 
-Gui::~Gui() { exit(); }
+Gui::~Gui() {
+    exit();
+}
 
 void Gui::setup() {
     if (context) {
