@@ -296,3 +296,35 @@ void ofxImGuiParameter::drawString(ofAbstractParameter& parameter) {
         return true;
     });
 }
+
+// [SECTION] Texture formats
+
+std::string ofxImGuiParameter::glInternalFormatName(int glInternalFormat) {
+    struct Name {
+        int number;
+        const char* name;
+    };
+    static const Name names[] = {
+        {0x1907, "GL_RGB"},
+        {0x1908, "GL_RGBA"},
+        {0x1909, "GL_LUMINANCE"},
+        {0x190A, "GL_LUMINANCE_ALPHA"},
+        {0x8040, "GL_LUMINANCE8"},
+        {0x8042, "GL_LUMINANCE16"},
+        {0x8045, "GL_LUMINANCE8_ALPHA8"},
+        {0x8051, "GL_RGB8"},
+        {0x8054, "GL_RGB16"},
+        {0x8058, "GL_RGBA8"},
+        {0x805B, "GL_RGBA16"},
+        {0x8229, "GL_R8"},
+        {0x822A, "GL_R16"},
+        {0x822E, "GL_R32F"},
+        {0x8814, "GL_RGBA32F_ARB"},
+        {0x8815, "GL_RGB32F_ARB"},
+        {0x8818, "GL_LUMINANCE32F_ARB"},
+    };
+    for (const Name& n : names)
+        if (n.number == glInternalFormat)
+            return n.name;
+    return "unknown glInternalFormat";
+}

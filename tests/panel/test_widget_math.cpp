@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "WidgetMath.h"
+#include "ofxImGuiParameter.h"
 
 TEST(WidgetMath, IntInputStepsComeFromTheBounds) {
     struct Case {
@@ -151,4 +152,30 @@ TEST(WidgetMath, MessageBoxIsAtLeast160By30AndCentred) {
     panel::MessageBoxLayout beyond = panel::messageBoxLayout({70, 13}, {90, 13}, {0, 0}, 100, 40);
     EXPECT_EQ(beyond.x, -30);
     EXPECT_EQ(beyond.y, -15);
+}
+
+TEST(WidgetMath, TextureFormatsAreNamedByTheirGLNumber) {
+    const std::pair<int, const char*> cases[] = {
+        {6407, "GL_RGB"},
+        {6408, "GL_RGBA"},
+        {6409, "GL_LUMINANCE"},
+        {6410, "GL_LUMINANCE_ALPHA"},
+        {32832, "GL_LUMINANCE8"},
+        {32834, "GL_LUMINANCE16"},
+        {32837, "GL_LUMINANCE8_ALPHA8"},
+        {32849, "GL_RGB8"},
+        {32852, "GL_RGB16"},
+        {32856, "GL_RGBA8"},
+        {32859, "GL_RGBA16"},
+        {33321, "GL_R8"},
+        {33322, "GL_R16"},
+        {33326, "GL_R32F"},
+        {34836, "GL_RGBA32F_ARB"},
+        {34837, "GL_RGB32F_ARB"},
+        {34840, "GL_LUMINANCE32F_ARB"},
+    };
+    for (auto [number, name] : cases)
+        EXPECT_EQ(ofxImGuiParameter::glInternalFormatName(number), name) << number;
+    for (int other : {0, -1, 0x8C41, 0x8230, 65535})
+        EXPECT_EQ(ofxImGuiParameter::glInternalFormatName(other), "unknown glInternalFormat") << other;
 }
