@@ -147,4 +147,5 @@ TEST_F(PanelInWindow, TheWindowsOwnInputHandlersStillHearTheirEvents) {
     glfwSetKeyCallback(window, installed);
     ofxImGuiParameter::exitAll();
     EXPECT_EQ(glfwSetKeyCallback(window, nullptr), &windowLayerKeyCallback) << "shutting down puts it back";
+    ofxImGuiParameter::setupGui(); // for the fixture's own shutdown
 }
