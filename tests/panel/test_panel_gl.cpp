@@ -148,4 +148,5 @@ TEST_F(PanelInWindow, TheWindowsOwnInputHandlersStillHearTheirEvents) {
     ofxImGuiParameter::exitAll();
     EXPECT_EQ(glfwSetKeyCallback(window, nullptr), &windowLayerKeyCallback) << "shutting down puts it back";
     ofxImGuiParameter::setupGui(); // for the fixture's own shutdown
+    ImGui::GetIO().IniFilename = nullptr;
 }
