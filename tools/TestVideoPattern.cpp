@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 
 namespace testvideo {
 
@@ -48,6 +49,16 @@ cv::Mat drawFrame(int frame, int frames, cv::Size size) {
                    cv::LINE_AA, kShift);
     }
     return image;
+}
+
+bool writeVideo(const std::string& path, int frames) {
+    const cv::Size size(kWidth, kHeight);
+    cv::VideoWriter writer(path, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), kFps, size);
+    if (!writer.isOpened())
+        return false;
+    for (int frame = 0; frame < frames; ++frame)
+        writer.write(drawFrame(frame, frames, size));
+    return true;
 }
 
 } // namespace testvideo

@@ -9,6 +9,8 @@
 // the discs more than 60 px apart. The background is a fixed horizontal ramp from grey 16
 // to 40. Frames of another size or length scale the same scene.
 
+#include <string>
+
 #include <opencv2/core.hpp>
 
 namespace testvideo {
@@ -33,5 +35,9 @@ Point discCentre(int disc, int frame, int frames = kFrames);
 
 // The frame as 8-bit BGR, scaled to `size` (the disc centres and radius scale with it).
 cv::Mat drawFrame(int frame, int frames = kFrames, cv::Size size = cv::Size(kWidth, kHeight));
+
+// Writes `frames` frames of the scene at kWidth x kHeight and kFps as a Motion-JPEG AVI,
+// which OpenCV encodes by itself (no codec package needed). False when it cannot be written.
+bool writeVideo(const std::string& path, int frames = kFrames);
 
 } // namespace testvideo

@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <opencv2/videoio.hpp>
-
 #include "TestVideoPattern.h"
 
 namespace {
@@ -43,17 +41,11 @@ int main(int argc, char** argv) {
     if (output.empty())
         return usage();
 
-    const cv::Size size(testvideo::kWidth, testvideo::kHeight);
-    cv::VideoWriter writer(output, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'),
-                           testvideo::kFps, size);
-    if (!writer.isOpened()) {
+    if (!testvideo::writeVideo(output, frames)) {
         std::fprintf(stderr, "tactilon-make-test-video: cannot write \"%s\"\n", output.c_str());
         return 1;
     }
-    for (int frame = 0; frame < frames; ++frame)
-        writer.write(testvideo::drawFrame(frame, frames, size));
-    writer.release();
-    std::printf("tactilon-make-test-video: wrote %d frames of %dx%d at %d fps to \"%s\"\n", frames, size.width,
-                size.height, testvideo::kFps, output.c_str());
+    std::printf("tactilon-make-test-video: wrote %d frames of %dx%d at %d fps to \"%s\"\n", frames, testvideo::kWidth,
+                testvideo::kHeight, testvideo::kFps, output.c_str());
     return 0;
 }

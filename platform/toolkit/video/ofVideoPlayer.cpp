@@ -40,7 +40,7 @@ bool ofVideoPlayer::load(const std::string& path) {
     if (!next->capture.read(next->frame) || next->frame.empty())
         return fail(path, "no frame can be decoded"), false;
 
-    lastFailedPath.clear();
+    lastFailedPath.reset();
     decoder = std::move(next);
     moviePath = path;
     double rate = decoder->capture.get(cv::CAP_PROP_FPS);

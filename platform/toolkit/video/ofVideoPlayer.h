@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ofPixels.h"
@@ -75,7 +76,7 @@ private:
 
     std::unique_ptr<Decoder> decoder;
     std::string moviePath;
-    std::string lastFailedPath;
+    std::optional<std::string> lastFailedPath;
     ofLoopType loopState = OF_LOOP_NORMAL;
     bool playing = false;
     bool frameNew = false;
