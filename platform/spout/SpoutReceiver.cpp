@@ -3,27 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SenderName.h"
 #include "SharedFrame.h"
 #include "TexturePixels.h"
-
-namespace {
-
-// A name from another process, fit for a terminal: control and non-ASCII bytes as \xNN.
-std::string printable(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            out += char(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int& height, bool useActive) {
     ReleaseReceiver();
@@ -91,14 +73,14 @@ void SpoutReceiver::ReleaseReceiver() {
 
 bool SpoutReceiver::SelectSenderPanel(const char* message) {
     if (message)
-        std::printf("[SpoutReceiver] %s\n", printable(message).c_str());
+        std::printf("[SpoutReceiver] %s\n", spout::printableName(message).c_str());
     auto live = spout::listLiveSenders();
     if (live.empty()) {
         std::printf("[SpoutReceiver] no live senders\n");
     } else {
         std::printf("[SpoutReceiver] live senders:\n");
         for (auto& sender : live)
-            std::printf("[SpoutReceiver]   '%s' %ux%u\n", printable(sender.name).c_str(), sender.width, sender.height);
+            std::printf("[SpoutReceiver]   '%s' %ux%u\n", spout::printableName(sender.name).c_str(), sender.width, sender.height);
     }
     std::fflush(stdout);
     return !live.empty();
