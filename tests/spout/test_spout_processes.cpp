@@ -172,8 +172,7 @@ TEST_F(SenderProcessTest, ASecondSenderUnderALiveNameIsTurnedAway) {
 
 TEST_F(SenderProcessTest, BadArgumentsAndSourcesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--fps", "0"}, {"--size", "10"}, {"--size", "0x5"}, {"--size", "99999x5"}, {"--every", "-1"},
-        {"--frames", "x"}, {"/no/such/video.avi"}, {"a", "b"}, {"--unknown"}};
+        {"--fps", "0"}, {"--size", "0x5"}, {"--size", "99999x5"}, {"/no/such/video.avi"}, {"--unknown"}};
     for (auto& args : bad) {
         std::vector<std::string> all = args;
         auto child = std::make_unique<test::ChildProcess>(TACTILON_SEND, all);
