@@ -1,7 +1,9 @@
 // A receiver in this process and the frame sender tool in another: picking it up, following
 // its size changes, noticing when it ends, is stopped or dies.
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "ChildProcess.h"
@@ -18,6 +21,7 @@
 #include "SegmentForge.h"
 #include "SharedFrameReader.h"
 #include "SpoutReceiver.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -86,6 +90,45 @@ TEST_F(SenderProcessTest, TheToolsSceneIsPickedUpFrameByFrame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_GE(scenes.size(), 3u) << "the scene moves";
+    EXPECT_GL_OK();
+}
+
+TEST_F(SenderProcessTest, VideosAndImageFoldersAreSentInTurn) {
+    test::TempDir dir;
+    ASSERT_TRUE(testvideo::writeVideo(dir.file("scene.avi"), 12));
+    std::filesystem::create_directories(dir.file("images"));
+    ASSERT_TRUE(cv::imwrite(dir.file("images/a.png"), testvideo::drawFrame(0)));
+    ASSERT_TRUE(cv::imwrite(dir.file("images/b.png"), testvideo::drawFrame(45)));
+    dir.write("images/notes.txt", "not an image");
+    struct Source {
+        std::string path;
+        int frames;           // the scene's length in the source
+        std::set<int> wanted; // scene frames to be seen
+        double tolerance;     // Motion-JPEG moves a disc's centroid a little
+    };
+    const Source sources[] = {{dir.file("scene.avi"), 12, {0, 3, 6, 9}, 1.0}, {dir.file("images"), 90, {0, 45}, 0.25}};
+    for (const Source& source : sources) {
+        name = test::uniqueSenderName("source");
+        test::SegmentForge sourceCleanup(name);
+        auto child = startSender({"--fps", "60", source.path});
+        SpoutReceiver receiver;
+        ASSERT_TRUE(connectWithin(receiver)) << source.path;
+        test::Texture texture{GLsizei(w), GLsizei(h)};
+        std::set<int> seen;
+        for (auto until = Clock::now() + kPatience; Clock::now() < until;) {
+            ASSERT_TRUE(receiver.ReceiveTexture(buffer, w, h, texture.id, GL_TEXTURE_2D, false, 0));
+            auto discs = discsIn(texture, w, h);
+            if (discs.size() != size_t(testvideo::kDiscs))
+                continue;
+            int frame = test::closestSceneFrame(discs, source.frames);
+            EXPECT_LT(test::worstDiscError(discs, frame, source.frames), source.tolerance) << source.path;
+            seen.insert(frame);
+            if (std::includes(seen.begin(), seen.end(), source.wanted.begin(), source.wanted.end()))
+                break;
+        }
+        EXPECT_TRUE(std::includes(seen.begin(), seen.end(), source.wanted.begin(), source.wanted.end()))
+            << source.path;
+    }
     EXPECT_GL_OK();
 }
 
