@@ -36,12 +36,15 @@ public:
     ScopedTransfer(const ScopedTransfer&) = delete;
     ScopedTransfer& operator=(const ScopedTransfer&) = delete;
 
-    // Whether level 0 of the bound texture is exactly width x height.
-    bool hasSize(uint32_t width, uint32_t height) const {
-        GLint w = 0, h = 0;
+    // Whether level 0 of the bound texture is exactly width x height of a colour format that
+    // converts to and from normalised bytes (not integer, depth or stencil, which GL refuses).
+    bool fits(uint32_t width, uint32_t height) const {
+        GLint w = 0, h = 0, red = GL_NONE;
         glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &w);
         glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &h);
-        return w == GLint(width) && h == GLint(height);
+        glGetTexLevelParameteriv(target, 0, GL_TEXTURE_RED_TYPE, &red);
+        bool colour = red == GL_UNSIGNED_NORMALIZED || red == GL_SIGNED_NORMALIZED || red == GL_FLOAT;
+        return colour && w == GLint(width) && h == GLint(height);
     }
 
 private:
@@ -62,7 +65,7 @@ bool readTexturePixels(unsigned int texture, unsigned int target, uint32_t width
     if (!usable(texture, target, width, height) || !isSupportedFormat(format))
         return false;
     ScopedTransfer transfer(target, texture, true);
-    if (!transfer.hasSize(width, height))
+    if (!transfer.fits(width, height))
         return false;
     pixels.resize(size_t(width) * height * 4);
     glGetTexImage(target, 0, glFormatOf(format), GL_UNSIGNED_BYTE, pixels.data());
@@ -74,7 +77,7 @@ bool writeTexturePixels(unsigned int texture, unsigned int target, uint32_t widt
     if (!pixels || !usable(texture, target, width, height) || !isSupportedFormat(format))
         return false;
     ScopedTransfer transfer(target, texture, false);
-    if (!transfer.hasSize(width, height))
+    if (!transfer.fits(width, height))
         return false;
     glTexSubImage2D(target, 0, 0, 0, GLsizei(width), GLsizei(height), glFormatOf(format), GL_UNSIGNED_BYTE,
                     pixels);

@@ -3,8 +3,9 @@
 // glTexSubImage2D), for the texture-sharing layer.
 //
 // Works on GL_TEXTURE_2D and GL_TEXTURE_RECTANGLE textures in the current context. Refuses
-// (returns false, touches nothing) a name that is not a texture, another target, or a texture
-// whose level 0 is not exactly width x height. Restores what it changes: the target's
+// (returns false, touches nothing) a name that is not a texture, another target, a texture
+// whose level 0 is not exactly width x height, or one of an integer, depth or stencil format.
+// Any colour format converts (one- and two-channel textures arrive as red, red-green). Restores what it changes: the target's
 // binding, the pack/unpack alignment and row length, and the bound pixel buffers. Cost: one
 // synchronous transfer of width x height x 4 bytes.
 

@@ -152,7 +152,19 @@ TEST_F(SpoutTextureTest, TexturesThatDoNotFitAreRefusedAndTheCallersStateIsKept)
     EXPECT_FALSE(sender.SendTexture(0, GL_TEXTURE_2D, 4, 4, false, 0));
     EXPECT_FALSE(sender.SendTexture(987654, GL_TEXTURE_2D, 4, 4, false, 0));
     EXPECT_FALSE(sender.SendTexture(right.id, GL_TEXTURE_3D, 4, 4, false, 0));
+    // Formats that do not convert to bytes: GL would refuse the transfer with an error.
+    GLuint odd[2];
+    glGenTextures(2, odd);
+    glBindTexture(GL_TEXTURE_2D, odd[0]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 4, 4, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, odd[1]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, bound.id);
+    for (GLuint texture : odd)
+        EXPECT_FALSE(sender.SendTexture(texture, GL_TEXTURE_2D, 4, 4, false, 0));
     ASSERT_TRUE(sender.SendTexture(right.id, GL_TEXTURE_2D, 4, 4, false, 0));
+    for (GLuint texture : odd)
+        EXPECT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, texture, GL_TEXTURE_2D, false, 0));
     EXPECT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, wrong.id, GL_TEXTURE_2D, false, 0))
         << "the sender is there; the texture is not its size and gets nothing";
     EXPECT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, 987654, GL_TEXTURE_2D, false, 0));
@@ -167,6 +179,7 @@ TEST_F(SpoutTextureTest, TexturesThatDoNotFitAreRefusedAndTheCallersStateIsKept)
     glBindTexture(GL_TEXTURE_2D, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     EXPECT_EQ(wrong.rgba(), other) << "untouched";
+    glDeleteTextures(2, odd);
     EXPECT_GL_OK();
 }
 
