@@ -1,0 +1,6 @@
+#include "BlobEvents.h"
+
+BlobEvent blobAddedEvent;
+BlobEvent blobRemovedEvent;
+BlobEvent blobMovedEvent;
+BlobEvent blobHeldEvent;

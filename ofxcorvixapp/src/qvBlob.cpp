@@ -1,0 +1,5 @@
+#include "qvBlob.h"
+
+#include "ofUtils.h"
+
+qvBlob::qvBlob() : timeStamp(float(ofGetElapsedTimeMillis())) {}

@@ -1,0 +1,242 @@
+#include "qvTUIO.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "TuioBundles.h"
+#include "ofLog.h"
+#include "ofMath.h"
+#include "ofUtils.h"
+
+namespace {
+
+// Reads an int as a formatted stream extraction does: leading blanks skipped, a sign, digits,
+// the rest ignored; false when no number comes (or it does not fit an int).
+bool readInt(const std::string& text, int& value) {
+    std::istringstream in(text);
+    int v = 0;
+    if (!(in >> v))
+        return false;
+    value = v;
+    return true;
+}
+
+// Sets a flag for one scope and restores what it was.
+struct FlagScope {
+    bool& flag;
+    bool before;
+    explicit FlagScope(bool& f) : flag(f), before(f) { flag = true; }
+    ~FlagScope() { flag = before; }
+};
+
+// The address a text that passes qvTUIO::isValidIp stands for, as a plain dotted quad: such a
+// text may carry a blank in front, a point after or letters after a number, which the system
+// resolver would take for a host name and look up (and stall on) instead of using the
+// address. Any other text goes to the resolver as it is.
+std::string destinationHost(const std::string& text) {
+    if (!qvTUIO::isValidIp(text))
+        return text;
+    std::istringstream in(text);
+    std::string part, host;
+    while (std::getline(in, part, '.')) {
+        int value = 0;
+        readInt(part, value);
+        host += (host.empty() ? "" : ".") + std::to_string(value);
+    }
+    return host;
+}
+
+bool strictlyInside(const ofRectangle& area, float x, float y) {
+    return area.getMinX() < x && x < area.getMaxX() && area.getMinY() < y && y < area.getMaxY();
+}
+
+} // namespace
+
+qvTUIO::qvTUIO() {
+    ipText.set("IP", ip);
+    portText.set("Port", std::to_string(port));
+    flipHorizontally.set("flip horizontally", false);
+    flipVertically.set("flip vertically", false);
+    hotArea2dBlb.set("hotarea 2d blb", ofRectangle(0, 0, 1, 1), ofRectangle(0, 0, 0, 0), ofRectangle(0, 0, 1, 1));
+    hotArea2dObj.set("hotarea 2d obj", ofRectangle(0, 0, 1, 1), ofRectangle(0, 0, 0, 0), ofRectangle(0, 0, 1, 1));
+    group.setName("TUIO");
+    group.add(ipText);
+    group.add(portText);
+    group.add(flipHorizontally);
+    group.add(flipVertically);
+    group.add(hotArea2dBlb);
+    group.add(hotArea2dObj);
+}
+
+qvTUIO::~qvTUIO() {
+    if (listenersAdded) {
+        ipText.removeListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
+        portText.removeListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
+    }
+}
+
+bool qvTUIO::isValidIp(const std::string& text) {
+    std::istringstream in(text);
+    std::string part;
+    int parts = 0;
+    while (std::getline(in, part, '.')) {
+        int value = 0;
+        if (!readInt(part, value) || value < 0 || value > 255)
+            return false;
+        ++parts;
+    }
+    return parts == 4;
+}
+
+bool qvTUIO::isValidPort(const std::string& text) {
+    int value = 0;
+    return readInt(text, value) && value >= 0 && value <= 65535;
+}
+
+void qvTUIO::logDestinationChecks(const std::string& address, int portNumber) const {
+    if (!isValidIp(address))
+        ofLogError("qvTUIO") << "Wrong IP format \"" << address << "\"";
+    if (portNumber < 0 || portNumber > 65535)
+        ofLogError("qvTUIO") << "Wrong range of port\"" << portNumber << "\"";
+}
+
+// The last steps of both set-ups: frames count from 0, edits are checked from now on, and the
+// socket goes towards the applied destination (the checks above only log).
+void qvTUIO::applyDestination() {
+    frame = 0;
+    if (!listenersAdded) {
+        ipText.addListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
+        portText.addListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
+        listenersAdded = true;
+    }
+    reportedOversize = false;
+    if (!sender.setup(destinationHost(ip), port))
+        ofLogError("qvTUIO") << "Cannot send to \"" << ip << "\" port " << port << ": " << sender.getError()
+                             << "; nothing is sent until a usable destination is set";
+}
+
+void qvTUIO::setup() {
+    ip = ipText.get();
+    port = ofToInt(portText.get());
+    logDestinationChecks(ip, port);
+    applyDestination();
+}
+
+void qvTUIO::setup(std::string address, int portNumber) {
+    logDestinationChecks(address, portNumber);
+    ip = std::move(address);
+    port = portNumber;
+    {
+        FlagScope writing(writingAddress);
+        ipText.set(ip);
+        portText.set(std::to_string(port));
+    }
+    applyDestination();
+}
+
+void qvTUIO::onAddressChanged(std::string&) {
+    if (writingAddress)
+        return;
+    FlagScope writing(writingAddress);
+    bool ipValid = isValidIp(ipText.get());
+    if (!ipValid)
+        ipText.set(ip);
+    if (!isValidPort(portText.get())) {
+        portText.set(std::to_string(port));
+        if (!ipValid)
+            return;
+    }
+    setup(ipText.get(), ofToInt(portText.get()));
+}
+
+void qvTUIO::setSize(float w, float h) {
+    width = w;
+    height = h;
+}
+
+void qvTUIO::send2Dblb(const std::map<int, qvBlob>& blobs) {
+    // Wraps instead of overflowing after 2^31 frames (over a year at 60 frames per second).
+    frame = int32_t(uint32_t(frame) + 1u);
+    sendProfile("2Dblb", sender, blobs, frame, width, height, flipHorizontally, flipVertically, hotArea2dBlb);
+}
+
+void qvTUIO::sendProfile(const std::string& profile, ofxOscSender& oscSender, const std::map<int, qvBlob>& blobs,
+                         int frameNumber, float w, float h, bool flipH, bool flipV, const ofRectangle& hotArea) {
+    // A destination that could not be set up has been reported once already.
+    if (!oscSender.isReady())
+        return;
+    std::vector<ofxOscBundle> bundles = encodeProfile(profile, blobs, frameNumber, w, h, flipH, flipV, hotArea);
+    if (bundles.empty()) {
+        if (!reportedOversize)
+            ofLogError("qvTUIO") << "A frame of " << blobs.size()
+                                 << " blobs is too large for UDP and is not sent; frames are sent again once "
+                                    "they fit";
+        reportedOversize = true;
+        return;
+    }
+    reportedOversize = false;
+    for (const auto& bundle : bundles)
+        oscSender.sendBundle(bundle);
+}
+
+std::vector<ofxOscBundle> qvTUIO::encodeProfile(const std::string& profile, const std::map<int, qvBlob>& blobs,
+                                                int frameNumber, float w, float h, bool flipH, bool flipV,
+                                                const ofRectangle& hotArea) {
+    const std::string address = "/tuio/" + profile;
+    ofxOscMessage alive;
+    alive.setAddress(address);
+    alive.addStringArg("alive");
+    ofxOscMessage fseq;
+    fseq.setAddress(address);
+    fseq.addStringArg("fseq");
+    fseq.addIntArg(frameNumber);
+
+    std::vector<ofxOscMessage> sets;
+    sets.reserve(blobs.size());
+    for (const auto& entry : blobs) {
+        const qvBlob& blob = entry.second;
+        if (blob.centroid.x == 0 && blob.centroid.y == 0)
+            continue;
+        ofxOscMessage set;
+        set.setAddress(address);
+        set.addStringArg("set");
+        if (add2DblbSet(set, entry, w, h, flipH, flipV, hotArea)) {
+            sets.push_back(std::move(set));
+            alive.addIntArg(blob.id);
+        }
+    }
+    return packTuioFrame(std::move(sets), alive, fseq);
+}
+
+bool qvTUIO::add2DblbSet(ofxOscMessage& message, const std::pair<const int, qvBlob>& entry, float w, float h,
+                         bool flipH, bool flipV, const ofRectangle& hotArea) {
+    const qvBlob& blob = entry.second;
+    message.addIntArg(blob.id);
+    // Without a size a coordinate stays in pixels.
+    float x = w != 0 ? blob.centroid.x / w : blob.centroid.x;
+    float y = h != 0 ? blob.centroid.y / h : blob.centroid.y;
+    if (!strictlyInside(hotArea, x, y))
+        return false;
+    if (flipH)
+        x = 1 - x;
+    if (flipV)
+        y = 1 - y;
+    float angle = blob.angle;
+    if (flipV)
+        angle = float(PI - double(angle));
+    if (flipH)
+        angle = -angle;
+
+    message.addFloatArg(x);
+    message.addFloatArg(y);
+    message.addFloatArg(angle);
+    message.addFloatArg(blob.box.width / w);
+    message.addFloatArg(blob.box.height / h);
+    message.addFloatArg(blob.area / w / h);
+    message.addFloatArg(blob.displacement.x / w);
+    message.addFloatArg(blob.displacement.y / h);
+    message.addFloatArg(0);
+    message.addFloatArg(blob.speed / w / h);
+    message.addFloatArg(0);
+    return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The far ends of the sender in the tests: a UDP socket of the test's own on a free loopback
+// port, and Debian's oscdump (liblo) run as a child process whose printed lines the tests
+// read. Reads wait at most a few seconds for data and report "nothing" instead of hanging;
+// the tests check what arrives, never how fast.
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace osctest {
+
+// A UDP port on 127.0.0.1 that was free a moment ago (the kernel's choice).
+int freeUdpPort();
+
+class UdpReceiver {
+public:
+    UdpReceiver(); // bound to 127.0.0.1 on a port of the kernel's choice
+    ~UdpReceiver();
+    UdpReceiver(const UdpReceiver&) = delete;
+    UdpReceiver& operator=(const UdpReceiver&) = delete;
+
+    int port() const { return boundPort; }
+    // The next datagram, or nothing when none comes within the wait.
+    std::optional<std::vector<char>> receive(int waitMs = 3000);
+    // The datagrams already waiting, without waiting for more.
+    std::vector<std::vector<char>> drain();
+
+private:
+    int fd = -1;
+    int boundPort = 0;
+};
+
+// oscdump listening on a UDP port, its standard output read line by line.
+class OscDump {
+public:
+    explicit OscDump(int port);
+    ~OscDump();
+    OscDump(const OscDump&) = delete;
+    OscDump& operator=(const OscDump&) = delete;
+
+    bool started() const { return child > 0; }
+    // The next printed line, or nothing when none comes within the wait.
+    std::optional<std::string> readLine(int waitMs = 3000);
+
+private:
+    pid_t child = -1;
+    int out = -1;
+    std::string pending;
+};
+
+} // namespace osctest

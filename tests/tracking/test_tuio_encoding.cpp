@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "OscDecoder.h"
+#include "TuioFrames.h"
+#include "ofxOscPacket.h"
+#include "qvTUIO.h"
+
+using tuiotest::blobAt;
+using tuiotest::command;
+using tuiotest::ints;
+
+namespace {
+
+const ofRectangle wholeArea(0, 0, 1, 1);
+
+// One frame as a client receives it: every bundle decoded by the tests' own decoder.
+std::vector<osctest::Packet> frame(const std::map<int, qvBlob>& blobs, int number = 1, float w = 640,
+                                   float h = 480, bool flipH = false, bool flipV = false,
+                                   const ofRectangle& hot = wholeArea) {
+    std::vector<osctest::Packet> packets;
+    for (const ofxOscBundle& bundle : qvTUIO::encodeProfile("2Dblb", blobs, number, w, h, flipH, flipV, hot)) {
+        std::vector<char> bytes;
+        ofxOscEncode(bundle, bytes);
+        EXPECT_LE(bytes.size(), 4096u);
+        packets.push_back(osctest::decode(bytes));
+    }
+    return packets;
+}
+
+osctest::Packet single(const std::map<int, qvBlob>& blobs, float w = 640, float h = 480, bool flipH = false,
+                       bool flipV = false, const ofRectangle& hot = wholeArea) {
+    auto packets = frame(blobs, 1, w, h, flipH, flipV, hot);
+    EXPECT_EQ(packets.size(), 1u);
+    return packets.empty() ? osctest::Packet{} : packets[0];
+}
+
+std::vector<int> aliveIds(const osctest::Packet& packet) {
+    for (const auto& m : packet.messages)
+        if (command(m) == "alive")
+            return ints(m);
+    ADD_FAILURE() << "no alive message";
+    return {};
+}
+
+} // namespace
+
+TEST(TuioEncoding, SetsInIdentifierOrderThenAliveThenFseq) {
+    std::map<int, qvBlob> blobs = {{205, blobAt(205, 320, 120)}, {201, blobAt(201, 64, 48)}};
+    osctest::Packet p = frame(blobs, 17).at(0);
+    ASSERT_TRUE(p.bundle);
+    ASSERT_EQ(p.messages.size(), 4u);
+    for (const auto& m : p.messages)
+        EXPECT_EQ(m.address, "/tuio/2Dblb");
+
+    const osctest::Message& first = p.messages[0];
+    EXPECT_EQ(command(first), "set");
+    EXPECT_EQ(first.typeTags, "sifffffffffff");
+    EXPECT_EQ(first.args[1].i, 201);
+    EXPECT_EQ(p.messages[1].args[1].i, 205);
+
+    // Blob 205: centroid (320, 120) of 640 x 480, box 64 x 24, area 1200, moved (3.2, -4.8),
+    // speed 0.96 pixels per millisecond, angle 0.5.
+    const std::vector<osctest::Argument>& a = p.messages[1].args;
+    const float expected[11] = {0.5f, 0.25f, 0.5f, 0.1f, 0.05f, 1200.f / 307200.f, 0.005f, -0.01f, 0,
+                                0.96f / 307200.f, 0};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_FLOAT_EQ(a[size_t(2 + i)].f, expected[i]) << "argument " << 2 + i;
+
+    EXPECT_EQ(command(p.messages[2]), "alive");
+    EXPECT_EQ(p.messages[2].typeTags, "sii");
+    EXPECT_EQ(ints(p.messages[2]), (std::vector<int>{201, 205}));
+    EXPECT_EQ(command(p.messages[3]), "fseq");
+    EXPECT_EQ(p.messages[3].typeTags, "si");
+    EXPECT_EQ(p.messages[3].args[1].i, 17);
+}
+
+TEST(TuioEncoding, AnEmptyMapStillSendsAliveAndFseq) {
+    osctest::Packet p = single({});
+    ASSERT_EQ(p.messages.size(), 2u);
+    EXPECT_EQ(command(p.messages[0]), "alive");
+    EXPECT_EQ(p.messages[0].typeTags, "s");
+    EXPECT_EQ(command(p.messages[1]), "fseq");
+}
+
+TEST(TuioEncoding, OnlyBlobsStrictlyInsideTheHotAreaAreSent) {
+    struct Case {
+        float x, y; // pixels of 640 x 480
+        bool sentWhole, sentCentre;
+    } cases[] = {
+        {320, 240, true, true},  // the middle
+        {640, 240, false, false}, // x = 1 exactly
+        {0, 240, false, false},  // x = 0 exactly
+        {320, 480, false, false}, // y = 1 exactly
+        {700, 240, false, false}, // outside the image
+        {160, 240, true, false},  // x = 0.25 exactly: on the centre area's edge
+        {161, 120, true, false},  // y = 0.25 exactly
+        {161, 121, true, true},   // just inside the centre area
+        {479, 359, true, true},
+        {480, 359, true, false},  // x = 0.75
+    };
+    const ofRectangle centre(0.25f, 0.25f, 0.5f, 0.5f);
+    const ofRectangle centreBackwards(0.75f, 0.75f, -0.5f, -0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        std::map<int, qvBlob> blobs = {{200, blobAt(200, c.x, c.y)}};
+        EXPECT_EQ(aliveIds(single(blobs)).size(), c.sentWhole ? 1u : 0u);
+        EXPECT_EQ(single(blobs, 640, 480, false, false, centre).messages.size(), c.sentCentre ? 3u : 2u);
+        EXPECT_EQ(aliveIds(single(blobs, 640, 480, false, false, centreBackwards)).size(),
+                  c.sentCentre ? 1u : 0u)
+            << "a rectangle of negative size covers the same area";
+    }
+}
+
+TEST(TuioEncoding, ABlobExactlyAtTheOriginIsNeverSent) {
+    const ofRectangle everywhere(-1, -1, 3, 3);
+    std::map<int, qvBlob> blobs = {{200, blobAt(200, 0, 0)}, {201, blobAt(201, 0, 5)}};
+    EXPECT_EQ(aliveIds(single(blobs, 640, 480, false, false, everywhere)), (std::vector<int>{201}));
+}
+
+TEST(TuioEncoding, FlipsMirrorPositionAndAngleButNotMotion) {
+    const float angle = 0.5f;
+    struct Case {
+        bool flipH, flipV;
+        float x, y, a;
+    } cases[] = {
+        {false, false, 0.25f, 0.125f, angle},
+        {true, false, 0.75f, 0.125f, -angle},
+        {false, true, 0.25f, 0.875f, float(M_PI - angle)},
+        {true, true, 0.75f, 0.875f, -float(M_PI - angle)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flipH) + std::to_string(c.flipV));
+        std::map<int, qvBlob> blobs = {{200, blobAt(200, 160, 60)}};
+        osctest::Packet p = single(blobs, 640, 480, c.flipH, c.flipV);
+        const auto& a = p.messages.at(0).args;
+        EXPECT_FLOAT_EQ(a[2].f, c.x);
+        EXPECT_FLOAT_EQ(a[3].f, c.y);
+        EXPECT_FLOAT_EQ(a[4].f, c.a);
+        EXPECT_FLOAT_EQ(a[8].f, 0.005f) << "motion is not mirrored";
+        EXPECT_FLOAT_EQ(a[9].f, -0.01f);
+    }
+    // At the centre both flips leave the position alone.
+    osctest::Packet p = single({{200, blobAt(200, 320, 240)}}, 640, 480, true, true);
+    EXPECT_FLOAT_EQ(p.messages[0].args[2].f, 0.5f);
+    EXPECT_FLOAT_EQ(p.messages[0].args[3].f, 0.5f);
+}
+
+TEST(TuioEncoding, WithoutASizePositionsStayInPixels) {
+    const ofRectangle everywhere(-1000, -1000, 3000, 3000);
+    osctest::Packet p = single({{200, blobAt(200, 320, 120)}}, 0, 0, false, false, everywhere);
+    EXPECT_FLOAT_EQ(p.messages.at(0).args[2].f, 320.f);
+    EXPECT_FLOAT_EQ(p.messages.at(0).args[3].f, 120.f);
+    EXPECT_TRUE(std::isinf(p.messages[0].args[5].f)) << "sizes are divided as they stand";
+}
+
+TEST(TuioEncoding, FortyFiveBlobsFitOneBundleAndMoreAreSharedOut) {
+    auto fits = tuiotest::manyBlobs(45);
+    ASSERT_EQ(frame(fits).size(), 1u);
+    EXPECT_EQ(aliveIds(frame(fits)[0]).size(), 45u);
+    EXPECT_EQ(frame(tuiotest::manyBlobs(46)).size(), 2u);
+}
+
+TEST(TuioEncoding, ALargeFrameArrivesInBundlesThatAClientCanRead) {
+    auto blobs = tuiotest::manyBlobs(300);
+    std::vector<int> all;
+    for (const auto& entry : blobs)
+        all.push_back(entry.first);
+    std::vector<osctest::Packet> packets = frame(blobs, 5); // each checked to be at most 4096 bytes
+    ASSERT_GE(packets.size(), 7u);
+    std::vector<int> sets;
+    for (const osctest::Packet& p : packets) {
+        ASSERT_GE(p.messages.size(), 3u);
+        for (size_t i = 0; i + 2 < p.messages.size(); ++i) {
+            ASSERT_EQ(command(p.messages[i]), "set");
+            sets.push_back(p.messages[i].args[1].i);
+        }
+        EXPECT_EQ(ints(p.messages[p.messages.size() - 2]), all) << "every bundle has the full alive list";
+        EXPECT_EQ(command(p.messages.back()), "fseq");
+        EXPECT_EQ(p.messages.back().args[1].i, 5);
+    }
+    EXPECT_EQ(sets, all) << "every blob once, in identifier order";
+}
+
+TEST(TuioEncoding, AnAliveListBeyondOneBundleStillGoesOutWithinDatagrams) {
+    auto blobs = tuiotest::manyBlobs(1000);
+    auto bundles = qvTUIO::encodeProfile("2Dblb", blobs, 1, 640, 480, false, false, wholeArea);
+    ASSERT_FALSE(bundles.empty());
+    size_t sets = 0;
+    for (const ofxOscBundle& bundle : bundles) {
+        std::vector<char> bytes;
+        ofxOscEncode(bundle, bytes);
+        EXPECT_LE(bytes.size(), ofxOscMaxDatagramSize);
+        osctest::Packet p = osctest::decode(bytes);
+        EXPECT_EQ(aliveIds(p).size(), 1000u);
+        sets += p.messages.size() - 2;
+    }
+    EXPECT_EQ(sets, 1000u);
+}
