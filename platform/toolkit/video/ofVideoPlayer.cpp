@@ -70,6 +70,8 @@ void ofVideoPlayer::close() {
     frameCount = 0;
     currentFrame = -1;
     pixels.clear();
+    texture.clear();
+    textureStale = false;
 }
 
 void ofVideoPlayer::setLoopState(ofLoopType state) {
@@ -156,6 +158,16 @@ bool ofVideoPlayer::rewind() {
     return false;
 }
 
+ofTexture& ofVideoPlayer::getTexture() {
+    if (textureStale && pixels.isAllocated()) {
+        if (!texture.isAllocated() || texture.getWidth() != getWidth() || texture.getHeight() != getHeight())
+            texture.allocate(int(pixels.getWidth()), int(pixels.getHeight()), GL_RGB8);
+        texture.loadData(pixels);
+        textureStale = false;
+    }
+    return texture;
+}
+
 void ofVideoPlayer::keepFrame() {
     const cv::Mat& frame = decoder->frame;
     pixels.allocate(size_t(frame.cols), size_t(frame.rows), 3);
@@ -166,4 +178,5 @@ void ofVideoPlayer::keepFrame() {
         cv::cvtColor(frame, rgb, cv::COLOR_BGRA2RGB);
     else
         cv::cvtColor(frame, rgb, cv::COLOR_BGR2RGB);
+    textureStale = true;
 }

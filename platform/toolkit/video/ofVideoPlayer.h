@@ -26,6 +26,7 @@
 #include <string>
 
 #include "ofPixels.h"
+#include "ofTexture.h"
 
 enum ofLoopType {
     OF_LOOP_NONE = 0x01,
@@ -57,6 +58,9 @@ public:
     const std::string& getMoviePath() const { return moviePath; }
 
     const ofPixels& getPixels() const { return pixels; }
+    // The current frame as an RGB8 texture, uploaded here when the frame changed (so the
+    // caller's GL context must be current); unallocated while no video is loaded.
+    ofTexture& getTexture();
     float getWidth() const { return float(pixels.getWidth()); }
     float getHeight() const { return float(pixels.getHeight()); }
     // Index of the frame shown (0 first), -1 when nothing is loaded.
@@ -85,4 +89,6 @@ private:
     int currentFrame = -1;
     uint64_t playStartMicros = 0;
     ofPixels pixels;
+    ofTexture texture;
+    bool textureStale = false;
 };
