@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "SpoutLib.h"
 #include "SpoutReceiver.h"
 #include "SpoutSender.h"
+#include "ofTexture.h"
 
 namespace {
 
@@ -74,6 +76,25 @@ void SpoutReceiverReceiveTexture(benchmark::State& state) {
     glDeleteTextures(1, &received);
 }
 
+// What the tracking application pays per enabled stage and frame.
+void StageSenderSend(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    ofPixels pixels;
+    pixels.allocate(size_t(w), size_t(h), 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 31);
+    ofTexture texture;
+    texture.allocate(w, h, GL_RGBA8);
+    texture.loadData(pixels);
+    auto sender = SpoutLib::Sender::create(benchName("stage"));
+    std::fflush(stdout);
+    for (auto _ : state)
+        sender->send(texture, false, 87);
+    glFinish();
+    state.SetBytesProcessed(int64_t(state.iterations()) * w * h * 4);
+}
+
+BENCHMARK(StageSenderSend)->Args({384, 480})->Args({1024, 768})->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpoutSenderSendTexture)->Args({384, 480})->Args({1024, 768})->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpoutReceiverReceiveTexture)->Args({384, 480})->Args({1024, 768})->Unit(benchmark::kMicrosecond);
 
