@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SharedFrameReader.h"
+
 namespace test {
 
 // A sender name no other test (or test program running in parallel) uses.
@@ -33,6 +35,14 @@ inline uint64_t nowNanos() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
+// Whether the registry lists a live sender of that name (and size, when given).
+inline bool isListed(const std::string& name, unsigned w = 0, unsigned h = 0) {
+    for (auto& s : spout::listLiveSenders())
+        if (s.name == name && (w == 0 || (s.width == w && s.height == h)))
+            return true;
+    return false;
 }
 
 // The documented 64-byte header, field by field at its offset.

@@ -24,13 +24,6 @@ std::vector<uint8_t> ramp(size_t bytes, uint8_t seed) {
     return v;
 }
 
-bool isListed(const std::string& name) {
-    for (auto& s : spout::listLiveSenders())
-        if (s.name == name)
-            return true;
-    return false;
-}
-
 } // namespace
 
 // [SECTION] names
@@ -147,9 +140,9 @@ TEST(SharedFrames, ClosingRemovesTheNameOnlyWhileItIsTheWritersOwn) {
     std::string name = test::uniqueSenderName("succ");
     SharedFrameWriter first;
     ASSERT_EQ(first.create(name, 4, 4, 87), "");
-    EXPECT_TRUE(isListed(name));
+    EXPECT_TRUE(test::isListed(name));
     first.close();
-    EXPECT_FALSE(isListed(name));
+    EXPECT_FALSE(test::isListed(name));
 
     // A successor under the same name survives the close of an older writer of it.
     SharedFrameWriter older, successor;
@@ -217,7 +210,7 @@ TEST_P(ForgedSegmentTest, IsRefusedOnOpenAndKeptOutOfTheRegistry) {
     SharedFrameReader reader;
     EXPECT_NE(reader.open(name), "") << c.what;
     EXPECT_FALSE(reader.isOpen());
-    EXPECT_FALSE(isListed(name)) << c.what;
+    EXPECT_FALSE(test::isListed(name)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,7 +250,7 @@ TEST(ForgedSegment, AValidOneIsReadWithItsPixels) {
     std::vector<uint8_t> got;
     ASSERT_EQ(reader.read(got), Result::NewFrame);
     EXPECT_EQ(got, pixels);
-    EXPECT_TRUE(isListed(name));
+    EXPECT_TRUE(test::isListed(name));
 }
 
 TEST(ForgedSegment, ChangesAfterOpeningAreCaughtAtTheNextRead) {
@@ -363,5 +356,5 @@ TEST(SenderRegistry, ListsLiveSendersWithTheirSizesInNameOrder) {
     EXPECT_EQ(ours[1].height, 2u);
     EXPECT_EQ(ours[2].name, base + "-c");
     c.close();
-    EXPECT_FALSE(isListed(base + "-c"));
+    EXPECT_FALSE(test::isListed(base + "-c"));
 }

@@ -29,13 +29,6 @@ using Clock = std::chrono::steady_clock;
 // Generous: only a broken implementation ever reaches it, a loaded machine must not.
 constexpr auto kPatience = std::chrono::seconds(20);
 
-bool isListed(const std::string& name) {
-    for (auto& s : spout::listLiveSenders())
-        if (s.name == name)
-            return true;
-    return false;
-}
-
 class SenderProcessTest : public test::GLTest {
 protected:
     std::unique_ptr<test::ChildProcess> startSender(std::vector<std::string> args) {
@@ -197,7 +190,7 @@ TEST_F(SenderProcessTest, TheEndOfTheSenderIsNoticedAndItsNameFreed) {
         EXPECT_TRUE(noticed) << ending.what;
         EXPECT_EQ(child->wait(), ending.exitCode) << ending.what;
         EXPECT_FALSE(receiver.IsConnected());
-        EXPECT_FALSE(isListed(name)) << ending.what;
+        EXPECT_FALSE(test::isListed(name)) << ending.what;
     }
     EXPECT_GL_OK();
 }

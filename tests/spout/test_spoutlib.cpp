@@ -41,13 +41,6 @@ protected:
         return pixels;
     }
 
-    static bool isListed(const std::string& name, unsigned w = 0, unsigned h = 0) {
-        for (auto& s : spout::listLiveSenders())
-            if (s.name == name && (w == 0 || (s.width == w && s.height == h)))
-                return true;
-        return false;
-    }
-
     std::string name = test::uniqueSenderName("lib");
     test::SegmentForge cleanup{name};
 };
@@ -61,23 +54,23 @@ bool samePixels(const ofPixels& a, const ofPixels& b) {
 
 TEST_F(SpoutLibTest, TheSenderIsMadeAtTheFirstSendAndAgainAtEachNewSize) {
     auto sender = SpoutLib::Sender::create(name);
-    EXPECT_FALSE(isListed(name)) << "nothing before the first send";
+    EXPECT_FALSE(test::isListed(name)) << "nothing before the first send";
     ofTexture small, big;
     fill(small, 4, 4, 1);
     fill(big, 8, 6, 2);
     const std::string line = "[SpoutLib::Sender] '" + name + "' is created\n";
 
     EXPECT_EQ(printed([&] { sender->send(small, false, 87); }), line);
-    EXPECT_TRUE(isListed(name, 4, 4));
+    EXPECT_TRUE(test::isListed(name, 4, 4));
     EXPECT_EQ(printed([&] { sender->send(small, false, 87); }), "") << "same size: the same sender";
     EXPECT_EQ(printed([&] { sender->send(big, false, 87); }), line);
-    EXPECT_TRUE(isListed(name, 8, 6));
+    EXPECT_TRUE(test::isListed(name, 8, 6));
 
     sender->release();
-    EXPECT_FALSE(isListed(name));
+    EXPECT_FALSE(test::isListed(name));
     EXPECT_EQ(printed([&] { sender->send(big, false, 87); }), line) << "a released sender starts afresh";
     sender.reset();
-    EXPECT_FALSE(isListed(name)) << "destruction releases";
+    EXPECT_FALSE(test::isListed(name)) << "destruction releases";
     EXPECT_GL_OK();
 }
 
@@ -87,7 +80,7 @@ TEST_F(SpoutLibTest, AnUnallocatedTextureIsReportedAndChangesNothing) {
     fill(texture, 4, 4, 5);
     sender->send(texture, false, 87);
     EXPECT_EQ(printed([&] { sender->send(empty, false, 87); }), "[SpoutLib::Sender] texture is not allocated\n");
-    EXPECT_TRUE(isListed(name, 4, 4));
+    EXPECT_TRUE(test::isListed(name, 4, 4));
     EXPECT_EQ(printed([&] { sender->send(texture, false, 87); }), "") << "the existing sender is used";
 
     auto fresh = SpoutLib::Sender::create(test::uniqueSenderName("fresh"));
@@ -105,7 +98,7 @@ TEST_F(SpoutLibTest, ARefusedCreationPrintsNothingAndIsTriedAgainAtTheNextSend) 
     EXPECT_EQ(printed([&] { sender->send(texture, false, 87); }), "");
     rival.ReleaseSender(0);
     EXPECT_EQ(printed([&] { sender->send(texture, false, 87); }), "[SpoutLib::Sender] '" + name + "' is created\n");
-    EXPECT_TRUE(isListed(name, 4, 4));
+    EXPECT_TRUE(test::isListed(name, 4, 4));
     EXPECT_GL_OK();
 }
 
@@ -116,7 +109,7 @@ TEST_F(SpoutLibTest, AFailedSendDropsThePlatformSenderSoTheNextSendMakesItAgain)
     ASSERT_TRUE(depth.isAllocated());
     const std::string line = "[SpoutLib::Sender] '" + name + "' is created\n";
     EXPECT_EQ(printed([&] { sender->send(depth, false, 87); }), line);
-    EXPECT_FALSE(isListed(name)) << "released after the failed send";
+    EXPECT_FALSE(test::isListed(name)) << "released after the failed send";
     EXPECT_EQ(printed([&] { sender->send(depth, false, 87); }), line);
     EXPECT_GL_OK();
 }
