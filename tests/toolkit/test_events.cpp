@@ -157,3 +157,22 @@ TEST(CoreEvents, DrawCountsFrames) {
     events.notifyDraw();
     EXPECT_EQ(events.getFrameNum(), 2u);
 }
+
+TEST(CoreEvents, RepeatedPressesOfAHeldKeyNeedOneRelease) {
+    ofCoreEvents events;
+    for (int i = 0; i < 3; ++i) // the windowing system repeats a held key
+        events.notifyKeyPressed('a', 'A');
+    events.notifyKeyPressed(OF_KEY_LEFT_CONTROL);
+    events.notifyKeyPressed(OF_KEY_LEFT_CONTROL);
+    events.notifyKeyReleased('a', 'A');
+    EXPECT_FALSE(ofGetKeyPressed('a'));
+    events.notifyKeyReleased(OF_KEY_LEFT_CONTROL);
+    EXPECT_FALSE(ofGetKeyPressed(OF_KEY_CONTROL));
+    EXPECT_FALSE(ofGetKeyPressed());
+}
+
+TEST(CoreEvents, FunctionKeysHaveTheApplicationsCodes) {
+    EXPECT_EQ(OF_KEY_F1, 257);
+    EXPECT_EQ(OF_KEY_F5, 261);
+    EXPECT_EQ(OF_KEY_F12, 268);
+}

@@ -1,7 +1,8 @@
 #pragma once
 // Key codes of the toolkit. Printable keys are their character codes; the modifier keys come
 // as a left and a right variant, and ofGetKeyPressed also answers for the generic code
-// (OF_KEY_SHIFT is held while either shift key is).
+// (OF_KEY_SHIFT is held while either shift key is). Function and cursor keys sit above
+// OF_KEY_MODIFIER (0x100), so F1 is 257 and F5 is 261, the codes the applications test for.
 
 enum ofKey {
     OF_KEY_BACKSPACE = 8,
@@ -23,7 +24,9 @@ enum ofKey {
     OF_KEY_LEFT_SUPER = 0x1101,
     OF_KEY_RIGHT_SUPER = 0x1102,
 
-    OF_KEY_F1 = 0xe001,
+    OF_KEY_MODIFIER = 0x100,
+
+    OF_KEY_F1 = OF_KEY_MODIFIER | 1,
     OF_KEY_F2,
     OF_KEY_F3,
     OF_KEY_F4,
@@ -36,7 +39,7 @@ enum ofKey {
     OF_KEY_F11,
     OF_KEY_F12,
 
-    OF_KEY_LEFT = 0xe064,
+    OF_KEY_LEFT = OF_KEY_MODIFIER | 100,
     OF_KEY_UP,
     OF_KEY_RIGHT,
     OF_KEY_DOWN,

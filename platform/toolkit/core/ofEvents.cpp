@@ -27,6 +27,10 @@ int genericModifier(int key) {
 
 void press(int key) {
     std::lock_guard lock(pressedKeys().mutex);
+    // A held key repeats its press; only the first one counts, or one release would leave
+    // the key reported as held for ever.
+    if (pressedKeys().keys.count(key))
+        return;
     pressedKeys().keys.insert(key);
     if (int generic = genericModifier(key))
         pressedKeys().keys.insert(generic);

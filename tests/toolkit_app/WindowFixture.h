@@ -1,0 +1,83 @@
+#pragma once
+// Hidden windows for the window and loop suites; every window is closed after each test.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofAppRunner.h"
+
+namespace test {
+
+inline ofGLFWWindowSettings hiddenWindow(int w = 32, int h = 24) {
+    ofGLFWWindowSettings s;
+    s.setSize(w, h);
+    s.visible = false;
+    return s;
+}
+
+// An application that records what the loop does to it.
+struct RecordingApp : ofBaseApp {
+    std::vector<std::string> calls;
+    std::vector<uint64_t> updateFrames;
+    ofAppBaseWindow* setupWindow = nullptr;
+    const void* setupContext = nullptr;
+    int setupWidth = 0;
+    std::vector<int> keys, releasedKeys;
+    std::function<void()> onSetup, onDraw;
+
+    void setup() override {
+        calls.push_back("setup");
+        setupWindow = &ofGetCurrentWindow();
+        setupContext = glfwGetCurrentContext();
+        setupWidth = ofGetWidth();
+        if (onSetup)
+            onSetup();
+    }
+    void update() override {
+        calls.push_back("update");
+        updateFrames.push_back(ofGetFrameNum());
+    }
+    void draw() override {
+        calls.push_back("draw");
+        if (onDraw)
+            onDraw();
+    }
+    void exit() override { calls.push_back("exit"); }
+    void keyPressed(int key) override { keys.push_back(key); }
+    void keyReleased(int key) override { releasedKeys.push_back(key); }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!probe())
+            GTEST_SKIP() << "no window can be opened (run under xvfb-run)";
+    }
+    static bool probe() {
+        static bool ok = [] {
+            auto w = ofCreateWindow(hiddenWindow());
+            if (w)
+                w->setWindowShouldClose();
+            while (ofMainLoopStep()) {
+            }
+            return w != nullptr;
+        }();
+        return ok;
+    }
+    void TearDown() override {
+        ofExit();
+        while (ofMainLoopStep()) {
+        }
+    }
+    std::shared_ptr<ofAppGLFWWindow> open(const ofGLFWWindowSettings& s = hiddenWindow()) {
+        auto w = std::dynamic_pointer_cast<ofAppGLFWWindow>(ofCreateWindow(s));
+        EXPECT_TRUE(w);
+        return w;
+    }
+};
+
+} // namespace test
