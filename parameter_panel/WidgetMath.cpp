@@ -95,11 +95,11 @@ Size textureImageSize(bool fit, float tw, float th, float aw, float ah) {
         return {};
     if (!fit)
         return {tw, th};
-    if (!(aw > 0) || !(ah > 0))
-        return {};
-    if (tw / th > aw / ah)
-        return {aw, th * aw / tw};
-    return {tw * ah / th, ah};
+    Size size = tw / th > aw / ah ? Size{aw, th * aw / tw} : Size{tw * ah / th, ah};
+    // A panel too small for the image has no room left (or less than none); the image then
+    // shrinks to nothing instead of turning inside out.
+    auto atLeastZero = [](float v) { return v > 0 ? v : 0.0f; };
+    return {atLeastZero(size.width), atLeastZero(size.height)};
 }
 
 uint64_t messageFrames(float framesPerSecond) {

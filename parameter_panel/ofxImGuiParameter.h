@@ -172,6 +172,7 @@ public:
     static void drawColor(ofAbstractParameter& parameter);
     static void drawFloatColor(ofAbstractParameter& parameter);
     static void drawString(ofAbstractParameter& parameter);
+    static void drawTextureView(ofAbstractParameter& parameter);
     static std::string glInternalFormatName(int glInternalFormat);
 
     // [SECTION] Read-only view of the panel's state

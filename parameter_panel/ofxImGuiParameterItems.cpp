@@ -8,6 +8,7 @@
 
 #include <typeinfo>
 
+#include "TextureViewer.h"
 #include "WidgetMath.h"
 #include "ofColor.h"
 #include "ofMath.h"
@@ -85,6 +86,8 @@ Panel::WidgetFn widgetFor(const Panel& panel, const ofAbstractParameter& paramet
     }
     if (type == typeNameOf<std::string>())
         return &Panel::drawString;
+    if (panel::isTextureParameter(parameter))
+        return &Panel::drawTextureView;
     supported = false;
     return nullptr;
 }
@@ -97,22 +100,24 @@ ofxImGuiParameter::Item* ofxImGuiParameter::add(ofAbstractParameter& parameter) 
     return addParameter(*this, parameter, items);
 }
 
-ofxImGuiParameter::Item* ofxImGuiParameter::addParameter(ofxImGuiParameter& panel,
+ofxImGuiParameter::Item* ofxImGuiParameter::addParameter(ofxImGuiParameter& owner,
                                                          ofAbstractParameter& parameter,
                                                          std::vector<Item*>& target) {
     auto item = std::make_unique<Item>();
     if (parameter.type() == typeid(ofParameterGroup).name()) {
         // A group is expanded whatever its children are; refused children are skipped.
         for (const auto& child : parameter.castGroup())
-            addParameter(panel, *child, item->children);
+            addParameter(owner, *child, item->children);
         item->param = parameter.newReference();
     } else {
         bool supported = false;
-        WidgetFn widget = widgetFor(panel, parameter, supported);
+        WidgetFn widget = widgetFor(owner, parameter, supported);
         if (!supported)
             return nullptr;
         item->draw = widget;
-        item->param = parameter.newReference();
+        // A texture is shown through a viewer that wraps it and keeps the viewer's own state.
+        item->param = widget == &ofxImGuiParameter::drawTextureView ? panel::makeTextureViewer(parameter)
+                                                                    : parameter.newReference();
     }
     target.push_back(item.release());
     return target.back();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TextureViewer.h"
 #include "WidgetMath.h"
 #include "ofColor.h"
 #include "ofFileUtils.h"
@@ -57,6 +58,7 @@ enum class Kind {
     Vec3,
     Vec4,
     Rectangle,
+    Texture,
     None,
 };
 
@@ -91,6 +93,8 @@ Kind kindOf(const Panel::Item& item, Panel::WidgetFn intWidget, Panel::WidgetFn 
         return Kind::Vec4;
     if (w == &Panel::drawRectangle)
         return Kind::Rectangle;
+    if (w == &Panel::drawTextureView)
+        return Kind::Texture;
     return Kind::None;
 }
 
@@ -393,6 +397,9 @@ void ofxImGuiParameter::saveValues(ofXml& xml, std::vector<Item*>& items, Widget
         case Kind::Rectangle:
             saveRectangle(xml, tag, parameterOf<ofRectangle>(*item).get());
             break;
+        case Kind::Texture:
+            panel::saveTextureViewer(xml, *item);
+            break;
         case Kind::None:
             break;
         }
@@ -457,6 +464,9 @@ void ofxImGuiParameter::loadValues(ofXml& xml, std::vector<Item*>& items, Widget
             break;
         case Kind::Rectangle:
             loadRectangle(xml, tag, parameterOf<ofRectangle>(*item));
+            break;
+        case Kind::Texture:
+            panel::loadTextureViewer(xml, *item);
             break;
         case Kind::None:
             break;

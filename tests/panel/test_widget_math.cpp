@@ -113,6 +113,12 @@ TEST(WidgetMath, TextureImageFitsTheWidthOrTheHeight) {
     panel::Size own = panel::textureImageSize(false, 512, 424, 300, 100);
     EXPECT_FLOAT_EQ(own.width, 512);
     EXPECT_FLOAT_EQ(own.height, 424);
+    panel::Size below = panel::textureImageSize(true, 200, 100, 300, -40);
+    EXPECT_FLOAT_EQ(below.width, 300) << "no height left: the width decides";
+    EXPECT_FLOAT_EQ(below.height, 150);
+    panel::Size narrow = panel::textureImageSize(true, 200, 100, -10, 100);
+    EXPECT_FLOAT_EQ(narrow.width, 0);
+    EXPECT_FLOAT_EQ(narrow.height, 0);
     panel::Size none = panel::textureImageSize(true, 512, 424, 0, 0);
     EXPECT_FLOAT_EQ(none.width, 0);
     EXPECT_FLOAT_EQ(none.height, 0);
