@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "GLTestContext.h"
+#include "PanelGLSupport.h"
 #include "PanelTestSupport.h"
 #include "ofxImGui.h"
 
@@ -38,19 +39,8 @@ protected:
         ofxImGuiParameter::exitAll();
         GLTest::TearDown();
     }
-    void frame(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ofxImGuiParameter::drawAll();
-        }
-    }
-    // The pixel x pixels from the left and y pixels from the top of the window.
-    std::array<int, 3> pixel(int x, int y) {
-        unsigned char rgba[4] = {};
-        glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
-    }
+    void frame(int count = 1) { test::drawPanelsOnBlack(count); }
+    std::array<int, 3> pixel(float x, float y) { return test::readPixel(x, y, height); }
     static std::array<int, 3> expected(ImGuiCol colour, float over = 0) {
         ImVec4 c = ImGui::GetStyle().Colors[colour];
         auto channel = [&](float v) { return int(std::lround((v * c.w + over * (1 - c.w)) * 255)); };

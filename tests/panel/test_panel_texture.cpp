@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "GLTestContext.h"
+#include "PanelGLSupport.h"
 #include "PanelTestSupport.h"
 #include "ofPixels.h"
 #include "ofTexture.h"
@@ -74,18 +75,8 @@ protected:
         glDeleteFramebuffers(1, &target);
         glDeleteTextures(1, &colour);
     }
-    void frame(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ofxImGuiParameter::drawAll();
-        }
-    }
-    std::array<int, 3> pixel(float x, float y) {
-        unsigned char rgba[4] = {};
-        glReadPixels(int(x), height - 1 - int(y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
-    }
+    void frame(int count = 1) { test::drawPanelsOnBlack(count); }
+    std::array<int, 3> pixel(float x, float y) { return test::readPixel(x, y, height); }
 
     int width = 0, height = 0;
     GLuint target = 0, colour = 0;
