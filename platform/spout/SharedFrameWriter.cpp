@@ -1,0 +1,113 @@
+#include "SharedFrameWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "SenderName.h"
+#include "SharedFrameReader.h"
+
+namespace spout {
+
+SharedFrameWriter::~SharedFrameWriter() { close(); }
+
+std::string SharedFrameWriter::create(const std::string& name, uint32_t width, uint32_t height,
+                                      uint32_t format) {
+    close();
+    auto encoded = encodeSenderName(name);
+    if (!encoded)
+        return "the sender name is empty or too long";
+    if (!isSupportedFormat(format))
+        return "unsupported format " + std::to_string(format);
+    if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide)
+        return "bad size " + std::to_string(width) + "x" + std::to_string(height);
+
+    {
+        SharedFrameReader existing;
+        if (existing.open(name).empty())
+            return "a live sender already publishes under this name";
+    }
+    // Whatever is left under the name is a dead sender's segment or garbage: replace it.
+    shm_unlink(encoded->c_str());
+
+    int created = shm_open(encoded->c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (created < 0)
+        return std::string("cannot create the segment: ") + std::strerror(errno);
+    SharedFrameHeader fresh = makeHeader(width, height, format);
+    struct stat info{};
+    if (ftruncate(created, off_t(sizeof fresh + fresh.pixelBytes)) != 0 || fstat(created, &info) != 0) {
+        std::string why = std::string("cannot size the segment: ") + std::strerror(errno);
+        ::close(created);
+        shm_unlink(encoded->c_str());
+        return why;
+    }
+    fd = created;
+    senderName = name;
+    shmName = *encoded;
+    header = fresh;
+    device = info.st_dev;
+    inode = info.st_ino;
+    if (!writeHeader()) {
+        close();
+        return "cannot write the segment's header";
+    }
+    return "";
+}
+
+bool SharedFrameWriter::publish(const uint8_t* pixels, size_t rowBytes, bool flipRows) {
+    if (fd < 0 || !pixels || rowBytes < header.stride)
+        return false;
+    const uint8_t* source = pixels;
+    if (flipRows || rowBytes != header.stride) {
+        packed.resize(header.pixelBytes);
+        for (uint32_t y = 0; y < header.height; ++y) {
+            uint32_t from = flipRows ? header.height - 1 - y : y;
+            std::memcpy(packed.data() + size_t(y) * header.stride, pixels + from * rowBytes, header.stride);
+        }
+        source = packed.data();
+    }
+    ++header.sequence; // odd: a frame is being written
+    bool written = writeHeader() && writeAll(source, header.pixelBytes, sizeof header);
+    ++header.frame;
+    header.publishedNanos = monotonicNanos();
+    ++header.sequence; // even again: the frame is whole
+    return writeHeader() && written;
+}
+
+void SharedFrameWriter::close() {
+    if (fd < 0)
+        return;
+    // Remove the name only while it still designates this writer's segment.
+    int current = shm_open(shmName.c_str(), O_RDONLY | O_NONBLOCK, 0);
+    if (current >= 0) {
+        struct stat info{};
+        if (fstat(current, &info) == 0 && info.st_dev == device && info.st_ino == inode)
+            shm_unlink(shmName.c_str());
+        ::close(current);
+    }
+    ::close(fd);
+    fd = -1;
+    senderName.clear();
+    shmName.clear();
+    header = {};
+}
+
+bool SharedFrameWriter::writeHeader() { return writeAll(&header, sizeof header, 0); }
+
+bool SharedFrameWriter::writeAll(const void* bytes, size_t count, off_t offset) {
+    const char* at = static_cast<const char*>(bytes);
+    while (count > 0) {
+        ssize_t n = pwrite(fd, at, count, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n, offset += n, count -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace spout

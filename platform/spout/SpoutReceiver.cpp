@@ -1,0 +1,87 @@
+#include "SpoutReceiver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "SenderName.h"
+#include "SharedFrame.h"
+#include "TexturePixels.h"
+
+bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int& height, bool useActive) {
+    ReleaseReceiver();
+    if (!name)
+        return false;
+    size_t length = strnlen(name, kNameBufferBytes);
+    if (length == kNameBufferBytes)
+        return false; // no terminator within the buffer
+    std::string wanted(name, length);
+    if (wanted.empty() || useActive) {
+        auto live = spout::listLiveSenders();
+        if (live.empty())
+            return false;
+        wanted = live.front().name;
+    }
+    if (!reader.open(wanted).empty())
+        return false;
+    std::memcpy(name, wanted.c_str(), wanted.size() + 1);
+    width = reader.getWidth();
+    height = reader.getHeight();
+    return true;
+}
+
+bool SpoutReceiver::ReceiveTexture(char* /*name*/, unsigned int& width, unsigned int& height,
+                                   unsigned int textureID, unsigned int textureTarget, bool invert,
+                                   unsigned int /*hostFBO*/) {
+    if (!reader.isOpen())
+        return false;
+    if (reader.read(pixels) == spout::SharedFrameReader::Result::Gone) {
+        ReleaseReceiver();
+        return false;
+    }
+    const uint32_t w = reader.getWidth(), h = reader.getHeight();
+    if (w != width || h != height) {
+        width = w, height = h;
+        uploadedTexture = 0;
+        return true;
+    }
+    const uint64_t frame = reader.getFrame();
+    bool upToDate = textureID == uploadedTexture && frame == uploadedFrame && invert == uploadedInverted;
+    if (textureID == 0 || frame == 0 || upToDate || pixels.size() != size_t(w) * h * 4)
+        return true;
+    const uint8_t* rows = pixels.data();
+    if (invert) {
+        flipped.resize(pixels.size());
+        const size_t stride = size_t(w) * 4;
+        for (uint32_t y = 0; y < h; ++y)
+            std::memcpy(flipped.data() + y * stride, pixels.data() + (h - 1 - y) * stride, stride);
+        rows = flipped.data();
+    }
+    if (spout::writeTexturePixels(textureID, textureTarget, w, h, reader.getFormat(), rows)) {
+        uploadedTexture = textureID;
+        uploadedFrame = frame;
+        uploadedInverted = invert;
+    }
+    return true;
+}
+
+void SpoutReceiver::ReleaseReceiver() {
+    reader.close();
+    pixels.clear();
+    uploadedTexture = 0;
+    uploadedFrame = 0;
+}
+
+bool SpoutReceiver::SelectSenderPanel(const char* message) {
+    if (message)
+        std::printf("[SpoutReceiver] %s\n", spout::printableName(message).c_str());
+    auto live = spout::listLiveSenders();
+    if (live.empty()) {
+        std::printf("[SpoutReceiver] no live senders\n");
+    } else {
+        std::printf("[SpoutReceiver] live senders:\n");
+        for (auto& sender : live)
+            std::printf("[SpoutReceiver]   '%s' %ux%u\n", spout::printableName(sender.name).c_str(), sender.width, sender.height);
+    }
+    std::fflush(stdout);
+    return !live.empty();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The platform's texture receiver: connects to a sender of this or another process by name
+// and copies its frames into a GL texture of the caller.
+//
+//   char name[256] = "RESULT";
+//   unsigned int w = 0, h = 0;
+//   if (receiver.CreateReceiver(name, w, h)) { allocate a w x h texture }
+//   receiver.ReceiveTexture(name, w, h, texture.id, GL_TEXTURE_2D, false, 0);
+//
+// Names: the caller's buffer holds 256 bytes. A name without a terminator within them, or
+// one no sender could publish (see SenderName.h), is refused. An empty name (or useActive)
+// connects to the first live sender by name order and writes that sender's name into the
+// buffer. ReceiveTexture reports the sender's current size through width and height; when
+// it differs from the size the caller passed in, nothing is copied and the caller is to
+// reallocate its texture (the frame follows at the next call). It returns false once the
+// sender is gone (removed, stopped publishing for 2 s, or garbage in its segment); the
+// receiver is then disconnected and CreateReceiver may be called again.
+// Pixels arrive in the sender's byte order and are uploaded with the matching GL format, so
+// the texture shows the sender's colours. Cost per new frame: one copy out of the segment and
+// one glTexSubImage2D; a call with no new frame copies nothing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SharedFrameReader.h"
+
+class SpoutReceiver {
+public:
+    // Size of the name buffers the operations take.
+    static constexpr size_t kNameBufferBytes = 256;
+
+    bool CreateReceiver(char* name, unsigned int& width, unsigned int& height, bool useActive = false);
+    bool ReceiveTexture(char* name, unsigned int& width, unsigned int& height, unsigned int textureID = 0,
+                        unsigned int textureTarget = 0, bool invert = false, unsigned int hostFBO = 0);
+    void ReleaseReceiver();
+    // Prints the live senders as console lines; true when there is at least one. The
+    // message, when given, is printed first.
+    bool SelectSenderPanel(const char* message = nullptr);
+
+    bool IsConnected() const { return reader.isOpen(); }
+
+private:
+    spout::SharedFrameReader reader;
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> flipped;
+    // What was last uploaded, so a repeated call with no new frame copies nothing.
+    unsigned int uploadedTexture = 0;
+    uint64_t uploadedFrame = 0;
+    bool uploadedInverted = false;
+};

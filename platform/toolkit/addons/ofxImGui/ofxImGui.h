@@ -1,0 +1,62 @@
+#pragma once
+// The toolkit addon that runs one Dear ImGui context in a window.
+//
+//   ofxImGui::Gui gui;
+//   gui.setup();              // in the set-up of the application whose window shows it
+//   gui.begin(); ...ImGui calls...; gui.end();   // once per frame, in that window's draw
+//   gui.exit();               // before the window goes
+//
+// setup() binds a new ImGui context to the GLFW window that is current at that moment
+// (glfwGetCurrentContext()), with ImGui's GLFW platform and OpenGL 3 renderer backends. The
+// platform backend installs its input callbacks in front of those the window layer already
+// installed and passes every event on to them, so the window's application still hears its
+// keys and mouse. A further setup() of a Gui that is set up changes nothing.
+//
+// Without a current window (windowless runs, tests of the panels' logic) the context runs
+// without backends: frames are laid out for the current toolkit window's size and nothing is
+// drawn; input then comes only from what the caller puts into ImGui's IO.
+//
+// ImGui keeps its own window settings in "imgui.ini" in the working folder (io.IniFilename).
+// Cost: the frame's widgets plus one draw call per ImGui clip rectangle; the renderer saves
+// and restores the GL state it touches. Failures: a renderer that cannot start is logged
+// under "ofxImGui" and the Gui falls back to running without backends. exit(), and so the
+// destructor, releases the renderer's GL objects with the bound window's context current,
+// so it must run while that window exists.
+
+#include <cstdint>
+
+struct GLFWwindow;
+struct ImGuiContext;
+
+namespace ofxImGui {
+
+class Gui {
+public:
+    Gui() = default;
+    ~Gui();
+    Gui(const Gui&) = delete;
+    Gui& operator=(const Gui&) = delete;
+
+    void setup();
+    // Starts a frame; ImGui calls may follow until end().
+    void begin();
+    // Ends the frame and renders it into the bound window.
+    void end();
+    // Shuts the backends down and ends the ImGui context.
+    void exit();
+
+    bool isSetup() const { return context != nullptr; }
+    // The window the Gui draws into; null when it runs without one.
+    GLFWwindow* getWindow() const { return window; }
+    ImGuiContext* getContext() const { return context; }
+
+private:
+    void beginWithoutWindow();
+
+    ImGuiContext* context = nullptr;
+    GLFWwindow* window = nullptr;
+    bool inFrame = false;
+    uint64_t lastFrameMicros = 0;
+};
+
+} // namespace ofxImGui

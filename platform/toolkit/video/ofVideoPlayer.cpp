@@ -1,0 +1,182 @@
+#include "ofVideoPlayer.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "ofFileUtils.h"
+#include "ofLog.h"
+#include "ofUtils.h"
+
+namespace {
+
+constexpr const char* kModule = "ofVideoPlayer";
+// Rate used when a file states none (or an absurd one).
+constexpr double kDefaultFps = 30;
+
+} // namespace
+
+struct ofVideoPlayer::Decoder {
+    cv::VideoCapture capture;
+    cv::Mat frame;
+};
+
+ofVideoPlayer::ofVideoPlayer() = default;
+ofVideoPlayer::~ofVideoPlayer() = default;
+
+bool ofVideoPlayer::load(const std::string& path) {
+    close();
+    auto next = std::make_unique<Decoder>();
+    const std::string file = ofToDataPath(path);
+    std::error_code ec;
+    if (path.empty())
+        return fail(path, "no file given"), false;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return fail(path, "no such file"), false;
+    if (!next->capture.open(file, cv::CAP_FFMPEG) || !next->capture.isOpened())
+        return fail(path, "not a video that can be played"), false;
+    if (!next->capture.read(next->frame) || next->frame.empty())
+        return fail(path, "no frame can be decoded"), false;
+
+    lastFailedPath.reset();
+    decoder = std::move(next);
+    moviePath = path;
+    double rate = decoder->capture.get(cv::CAP_PROP_FPS);
+    fps = (rate > 0 && rate <= 1000) ? rate : kDefaultFps;
+    double count = decoder->capture.get(cv::CAP_PROP_FRAME_COUNT);
+    frameCount = (count >= 1 && count < 1e9) ? int(count) : 0;
+    currentFrame = 0;
+    keepFrame();
+    frameNew = true;
+    return true;
+}
+
+void ofVideoPlayer::fail(const std::string& path, const std::string& why) {
+    // Callers may retry a failing load every frame: say it once per path.
+    if (path == lastFailedPath)
+        ofLogVerbose(kModule) << "cannot load \"" << path << "\": " << why;
+    else
+        ofLogError(kModule) << "cannot load \"" << path << "\": " << why;
+    lastFailedPath = path;
+}
+
+void ofVideoPlayer::close() {
+    decoder.reset();
+    moviePath.clear();
+    playing = false;
+    frameNew = false;
+    frameCount = 0;
+    currentFrame = -1;
+    pixels.clear();
+    texture.clear();
+    textureStale = false;
+}
+
+void ofVideoPlayer::setLoopState(ofLoopType state) {
+    if (state == OF_LOOP_PALINDROME) {
+        ofLogWarning(kModule) << "palindrome looping is not supported; the video loops from its start";
+        state = OF_LOOP_NORMAL;
+    }
+    loopState = state == OF_LOOP_NONE ? OF_LOOP_NONE : OF_LOOP_NORMAL;
+}
+
+void ofVideoPlayer::play() {
+    if (!isLoaded())
+        return;
+    playing = true;
+    // Resume from the frame shown: the clock is set back by the time it took to reach it.
+    playStartMicros = ofGetElapsedTimeMicros() - uint64_t(std::llround(currentFrame * 1e6 / fps));
+}
+
+void ofVideoPlayer::stop() { playing = false; }
+
+bool ofVideoPlayer::isLoaded() const { return decoder != nullptr; }
+
+void ofVideoPlayer::update() {
+    frameNew = false;
+    if (!isLoaded() || !playing)
+        return;
+    advanceTo(targetFrame());
+}
+
+// The frame the clock has reached since play(), wrapped or held at the end as the loop
+// state says (when the length is known).
+int64_t ofVideoPlayer::targetFrame() {
+    uint64_t now = ofGetElapsedTimeMicros();
+    uint64_t elapsed = now > playStartMicros ? now - playStartMicros : 0;
+    // The small epsilon keeps a time of exactly n frame periods on frame n despite rounding.
+    int64_t target = int64_t(std::floor(double(elapsed) * fps / 1e6 + 1e-6));
+    if (frameCount > 0 && target >= frameCount) {
+        if (loopState == OF_LOOP_NORMAL)
+            return target % frameCount;
+        playing = false;
+        return frameCount - 1;
+    }
+    return target;
+}
+
+void ofVideoPlayer::advanceTo(int64_t target) {
+    if (target == currentFrame)
+        return;
+    if (target < currentFrame && !rewind())
+        return;
+    while (currentFrame < target) {
+        // Frames that are skipped are only grabbed; the one to show is decoded.
+        bool last = currentFrame + 1 == target;
+        bool ok = last ? decoder->capture.read(decoder->frame) && !decoder->frame.empty()
+                       : decoder->capture.grab();
+        if (ok) {
+            ++currentFrame;
+            continue;
+        }
+        if (currentFrame < 0) {
+            ofLogError(kModule) << "cannot decode \"" << moviePath << "\" any more";
+            playing = false;
+            return;
+        }
+        // The stream ended before the count the file claimed (or no count was given): the
+        // frames seen so far are the video. Start again towards the wrapped target.
+        frameCount = currentFrame + 1;
+        target = targetFrame();
+        if (!rewind())
+            return;
+    }
+    keepFrame();
+    frameNew = true;
+}
+
+// Back to before the first frame; a file that cannot be read again stops the player.
+bool ofVideoPlayer::rewind() {
+    if (decoder->capture.set(cv::CAP_PROP_POS_FRAMES, 0)) {
+        currentFrame = -1;
+        return true;
+    }
+    ofLogError(kModule) << "cannot restart \"" << moviePath << "\"";
+    playing = false;
+    return false;
+}
+
+ofTexture& ofVideoPlayer::getTexture() {
+    if (textureStale && pixels.isAllocated()) {
+        if (!texture.isAllocated() || texture.getWidth() != getWidth() || texture.getHeight() != getHeight())
+            texture.allocate(int(pixels.getWidth()), int(pixels.getHeight()), GL_RGB8);
+        texture.loadData(pixels);
+        textureStale = false;
+    }
+    return texture;
+}
+
+void ofVideoPlayer::keepFrame() {
+    const cv::Mat& frame = decoder->frame;
+    pixels.allocate(size_t(frame.cols), size_t(frame.rows), 3);
+    cv::Mat rgb(frame.rows, frame.cols, CV_8UC3, pixels.getData());
+    if (frame.channels() == 1)
+        cv::cvtColor(frame, rgb, cv::COLOR_GRAY2RGB);
+    else if (frame.channels() == 4)
+        cv::cvtColor(frame, rgb, cv::COLOR_BGRA2RGB);
+    else
+        cv::cvtColor(frame, rgb, cv::COLOR_BGR2RGB);
+    textureStale = true;
+}

@@ -1,0 +1,400 @@
+#include "ofXml.h"
+
+#include <tinyxml.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "ofFileUtils.h"
+#include "ofLog.h"
+
+namespace {
+
+const std::string utf8Bom = "\xEF\xBB\xBF";
+
+// [SECTION] Checks before and after parsing
+
+// Walks the markup without building anything and tells whether elements nest deeper than
+// the limit. Comments, CDATA sections, declarations and quoted attribute values are skipped
+// so that their contents do not count.
+bool nestsDeeperThan(const std::string& text, int limit) {
+    int depth = 0;
+    size_t i = 0;
+    auto skipPast = [&](const char* terminator) {
+        size_t end = text.find(terminator, i);
+        i = end == std::string::npos ? text.size() : end + std::char_traits<char>::length(terminator);
+    };
+    while (i < text.size()) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (text.compare(i, 4, "<!--") == 0) {
+            skipPast("-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            skipPast("]]>");
+        } else if (text.compare(i, 2, "<?") == 0) {
+            skipPast("?>");
+        } else if (text.compare(i, 2, "<!") == 0) {
+            skipPast(">");
+        } else if (text.compare(i, 2, "</") == 0) {
+            --depth;
+            skipPast(">");
+        } else {
+            char quote = 0;
+            char previous = 0;
+            for (++i; i < text.size(); ++i) {
+                char c = text[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+                previous = c;
+            }
+            ++i;
+            if (previous != '/' && ++depth > limit)
+                return true;
+        }
+    }
+    return false;
+}
+
+// TinyXML accepts a few things that are not XML; a settings file holding them was not
+// written by us and is treated like any other broken file.
+std::string structuralProblem(const TiXmlDocument& doc) {
+    int roots = 0;
+    for (const TiXmlNode* n = doc.FirstChild(); n; n = n->NextSibling())
+        roots += n->ToElement() != nullptr;
+    if (roots == 0)
+        return "no root element";
+    if (roots > 1)
+        return "more than one root element";
+    // Markup that TinyXML could not identify (such as "<1a/>") is kept as an unknown node;
+    // only declarations of the "<!" and "<?" kinds are legitimately unknown to it.
+    std::vector<const TiXmlNode*> stack{&doc};
+    while (!stack.empty()) {
+        const TiXmlNode* node = stack.back();
+        stack.pop_back();
+        for (const TiXmlNode* n = node->FirstChild(); n; n = n->NextSibling()) {
+            if (n->ToUnknown()) {
+                const std::string& v = n->ValueStr();
+                if (v.empty() || (v[0] != '!' && v[0] != '?'))
+                    return "unknown markup <" + v + ">";
+            }
+            stack.push_back(n);
+        }
+    }
+    return "";
+}
+
+// [SECTION] Writing
+
+std::string escape(const std::string& text, bool attribute) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += attribute ? "&quot;" : "\"";
+            break;
+        case '\'':
+            out += attribute ? "&apos;" : "'";
+            break;
+        default:
+            if (c < 32) {
+                // Control characters (line breaks in a text among them) as references, so
+                // that reading back gives the same bytes whatever the reader does with
+                // white space.
+                char ref[8];
+                std::snprintf(ref, sizeof ref, "&#x%02X;", c);
+                out += ref;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out;
+}
+
+bool hasOwnText(const TiXmlElement& e) {
+    for (const TiXmlNode* n = e.FirstChild(); n; n = n->NextSibling())
+        if (n->ToText())
+            return true;
+    return false;
+}
+
+void writeNode(const TiXmlNode& node, int depth, bool inlined, std::string& out);
+
+void writeStartTag(const TiXmlElement& e, std::string& out) {
+    out += '<';
+    out += e.ValueStr();
+    for (const TiXmlAttribute* a = e.FirstAttribute(); a; a = a->Next()) {
+        out += ' ';
+        out += a->NameTStr();
+        out += "=\"";
+        out += escape(a->ValueStr(), true);
+        out += '"';
+    }
+}
+
+void writeElement(const TiXmlElement& e, int depth, bool inlined, std::string& out) {
+    writeStartTag(e, out);
+    if (!e.FirstChild()) {
+        out += " />";
+        return;
+    }
+    out += '>';
+    // Text is content: an element that holds any keeps all of its content on one line, so
+    // no indentation creeps into its text.
+    bool inlineChildren = inlined || hasOwnText(e);
+    if (!inlineChildren)
+        out += '\n';
+    for (const TiXmlNode* n = e.FirstChild(); n; n = n->NextSibling())
+        writeNode(*n, depth + 1, inlineChildren, out);
+    if (!inlineChildren)
+        out.append(size_t(depth) * 4, ' ');
+    out += "</" + e.ValueStr() + ">";
+}
+
+void writeDeclaration(const TiXmlDeclaration& d, std::string& out) {
+    out += "<?xml";
+    auto attribute = [&](const char* name, const char* value) {
+        if (value && *value)
+            out += std::string(" ") + name + "=\"" + escape(value, true) + "\"";
+    };
+    attribute("version", d.Version());
+    attribute("encoding", d.Encoding());
+    attribute("standalone", d.Standalone());
+    out += "?>";
+}
+
+void writeNode(const TiXmlNode& node, int depth, bool inlined, std::string& out) {
+    if (!inlined)
+        out.append(size_t(depth) * 4, ' ');
+    if (const TiXmlElement* e = node.ToElement()) {
+        writeElement(*e, depth, inlined, out);
+    } else if (const TiXmlText* t = node.ToText()) {
+        out += t->CDATA() ? "<![CDATA[" + t->ValueStr() + "]]>" : escape(t->ValueStr(), false);
+    } else if (const TiXmlComment* c = node.ToComment()) {
+        out += "<!--" + c->ValueStr() + "-->";
+    } else if (const TiXmlDeclaration* d = node.ToDeclaration()) {
+        writeDeclaration(*d, out);
+    } else if (const TiXmlUnknown* u = node.ToUnknown()) {
+        out += "<" + u->ValueStr() + ">";
+    }
+    if (!inlined)
+        out += '\n';
+}
+
+} // namespace
+
+// [SECTION] Document and cursor
+
+ofXml::ofXml() : doc(std::make_unique<TiXmlDocument>()), cursor(doc.get()) {}
+
+ofXml::~ofXml() = default;
+
+bool ofXml::fail(const std::string& message) {
+    clear();
+    ofLogError("ofXml") << message;
+    return false;
+}
+
+bool ofXml::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail("couldn't load \"" + path + "\": no such file or no permission to read it");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        return fail("couldn't load \"" + path + "\": read error");
+    std::string problem = parse(bytes.str());
+    if (!problem.empty())
+        return fail("couldn't load \"" + path + "\": " + problem);
+    return true;
+}
+
+bool ofXml::loadFromBuffer(const std::string& text) {
+    std::string problem = parse(text);
+    if (!problem.empty())
+        return fail("couldn't parse the text: " + problem);
+    return true;
+}
+
+std::string ofXml::parse(const std::string& input) {
+    clear();
+    std::string text = input.compare(0, utf8Bom.size(), utf8Bom) == 0 ? input.substr(utf8Bom.size()) : input;
+    if (text.find('\0') != std::string::npos)
+        return "not well-formed: the text holds a zero byte";
+    if (nestsDeeperThan(text, maxDepth))
+        return "not well-formed or too deep: elements nest deeper than " + std::to_string(maxDepth) +
+               " levels";
+
+    // Keep the text of elements as it stands (the whole text, white space included), and
+    // read bytes as bytes: the UTF-8 mode of the parser can step past the end of the text on
+    // a truncated multi-byte sequence.
+    bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    const char* end = doc->Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    TiXmlBase::SetCondenseWhiteSpace(condensed);
+
+    if (doc->Error())
+        return "not well-formed: " + std::string(doc->ErrorDesc()) + " at line " +
+               std::to_string(doc->ErrorRow()) + ", column " + std::to_string(doc->ErrorCol());
+    if (end && text.find_first_not_of(" \t\r\n", size_t(end - text.c_str())) != std::string::npos)
+        return "not well-formed: text after the root element";
+    if (std::string problem = structuralProblem(*doc); !problem.empty())
+        return "not well-formed: " + problem;
+    cursor = doc->RootElement();
+    return "";
+}
+
+bool ofXml::save(const std::string& path) const {
+    if (!ofBufferToFile(path, ofBuffer(toString()))) {
+        ofLogError("ofXml") << "couldn't write \"" << path << "\"";
+        return false;
+    }
+    return true;
+}
+
+std::string ofXml::toString() const {
+    std::string out;
+    for (const TiXmlNode* n = doc->FirstChild(); n; n = n->NextSibling())
+        writeNode(*n, 0, false, out);
+    return out;
+}
+
+void ofXml::clear() {
+    doc = std::make_unique<TiXmlDocument>();
+    cursor = doc.get();
+}
+
+TiXmlElement* ofXml::cursorElement() const {
+    return cursor ? cursor->ToElement() : nullptr;
+}
+
+TiXmlElement* ofXml::child(const std::string& name) const {
+    if (!cursor || name.empty())
+        return nullptr;
+    return cursor->FirstChildElement(name.c_str());
+}
+
+bool ofXml::isValidName(const std::string& name) {
+    auto start = [](unsigned char c) { return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80; };
+    auto rest = [&](unsigned char c) { return start(c) || std::isdigit(c) || c == '-' || c == '.'; };
+    if (name.empty() || !start(static_cast<unsigned char>(name[0])))
+        return false;
+    for (unsigned char c : name)
+        if (!rest(c))
+            return false;
+    return true;
+}
+
+bool ofXml::addChild(const std::string& name) {
+    if (!isValidName(name))
+        return false;
+    if (cursor == doc.get()) {
+        if (doc->RootElement())
+            return false;
+        cursor = doc->LinkEndChild(new TiXmlElement(name));
+        return true;
+    }
+    TiXmlElement* e = cursorElement();
+    if (!e)
+        return false;
+    e->LinkEndChild(new TiXmlElement(name));
+    return true;
+}
+
+bool ofXml::exists(const std::string& name) const {
+    return child(name) != nullptr;
+}
+
+bool ofXml::setTo(const std::string& name) {
+    TiXmlElement* e = child(name);
+    if (!e)
+        return false;
+    cursor = e;
+    return true;
+}
+
+bool ofXml::setToParent() {
+    if (!cursor || cursor == doc.get() || !cursor->Parent())
+        return false;
+    cursor = cursor->Parent();
+    return true;
+}
+
+std::string ofXml::getName() const {
+    TiXmlElement* e = cursorElement();
+    return e ? e->ValueStr() : "";
+}
+
+int ofXml::getNumChildren() const {
+    int n = 0;
+    if (cursor)
+        for (const TiXmlElement* e = cursor->FirstChildElement(); e; e = e->NextSiblingElement())
+            ++n;
+    return n;
+}
+
+std::string ofXml::getValue(const std::string& name) const {
+    TiXmlElement* e = child(name);
+    std::string text;
+    if (e)
+        for (const TiXmlNode* n = e->FirstChild(); n; n = n->NextSibling())
+            if (const TiXmlText* t = n->ToText())
+                text += t->ValueStr();
+    return text;
+}
+
+bool ofXml::setValue(const std::string& name, const std::string& text) {
+    TiXmlElement* e = child(name);
+    if (!e)
+        return false;
+    for (TiXmlNode* n = e->FirstChild(); n;) {
+        TiXmlNode* next = n->NextSibling();
+        if (n->ToText())
+            e->RemoveChild(n);
+        n = next;
+    }
+    if (!text.empty()) {
+        TiXmlText t(text);
+        if (e->FirstChild())
+            e->InsertBeforeChild(e->FirstChild(), t);
+        else
+            e->InsertEndChild(t);
+    }
+    return true;
+}
+
+std::string ofXml::getAttribute(const std::string& name) const {
+    TiXmlElement* e = cursorElement();
+    if (!e || name.empty())
+        return "";
+    const std::string* value = e->Attribute(name);
+    return value ? *value : "";
+}
+
+bool ofXml::setAttribute(const std::string& name, const std::string& value) {
+    TiXmlElement* e = cursorElement();
+    if (!e || !isValidName(name))
+        return false;
+    e->SetAttribute(name, value);
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A program run as a child process for the length of a test; terminated and reaped at the end.
+
+#include <csignal>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace test {
+
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& args) {
+        std::vector<std::string> all{program};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // The child's progress lines would only clutter the test's output.
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    // Asks the child to end (so it can clean up), and forces it when it does not.
+    ~ChildProcess() {
+        if (pid <= 0 || exited)
+            return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 500; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                return;
+            usleep(10000);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid > 0; }
+    void signal(int number) { kill(pid, number); }
+    // Waits for the end; the exit code, or 128 + signal.
+    int wait() {
+        if (exited)
+            return status;
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        exited = true;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return status;
+    }
+
+private:
+    pid_t pid = -1;
+    bool exited = false;
+    int status = -1;
+};
+
+} // namespace test

@@ -1,0 +1,360 @@
+// The shared-memory frame format between processes: names, the writer, the reader's checks
+// of what another process wrote, liveness and the registry of live senders.
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "SegmentForge.h"
+#include "SenderName.h"
+#include "SharedFrameReader.h"
+#include "SharedFrameWriter.h"
+
+using spout::SharedFrameReader;
+using spout::SharedFrameWriter;
+using Result = SharedFrameReader::Result;
+
+namespace {
+
+std::vector<uint8_t> ramp(size_t bytes, uint8_t seed) {
+    std::vector<uint8_t> v(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        v[i] = uint8_t(seed + i * 7);
+    return v;
+}
+
+} // namespace
+
+// [SECTION] names
+
+struct NameCase {
+    std::string name;
+    std::string shmName; // "" when refused
+};
+
+class SenderNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SenderNameTest, EncodesToASafeShmNameAndBack) {
+    const NameCase& c = GetParam();
+    auto encoded = spout::encodeSenderName(c.name);
+    if (c.shmName.empty()) {
+        EXPECT_FALSE(encoded.has_value());
+        return;
+    }
+    ASSERT_TRUE(encoded.has_value());
+    EXPECT_EQ(*encoded, c.shmName);
+    EXPECT_EQ(encoded->find('/', 1), std::string::npos);
+    EXPECT_EQ(encoded->find(".."), std::string::npos);
+    auto decoded = spout::decodeSegmentFileName(encoded->substr(1));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SenderNameTest,
+    ::testing::Values(NameCase{"RESULT", "/tactilon-spout-RESULT"},
+                      NameCase{"ofxTactilonApp", "/tactilon-spout-ofxTactilonApp"},
+                      NameCase{"a-b_c9", "/tactilon-spout-a-b_c9"},
+                      NameCase{"../../etc/passwd", "/tactilon-spout-%2E%2E%2F%2E%2E%2Fetc%2Fpasswd"},
+                      NameCase{"with space/%", "/tactilon-spout-with%20space%2F%25"},
+                      NameCase{std::string("nul\0byte", 8), "/tactilon-spout-nul%00byte"},
+                      NameCase{"\xff\n", "/tactilon-spout-%FF%0A"},
+                      NameCase{std::string(240, 'x'), "/tactilon-spout-" + std::string(240, 'x')},
+                      NameCase{std::string(241, 'x'), ""},  // the file name would exceed 255 bytes
+                      NameCase{std::string(100, '.'), ""}, // escaped, 300 bytes
+                      NameCase{"", ""}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(SenderNameDecode, RefusesForeignAndNonCanonicalFileNames) {
+    for (const char* entry : {"other-file", "tactilon-spout-", "tactilon-spout-%2", "tactilon-spout-%zz",
+                              "tactilon-spout-%2e", "tactilon-spout-%41", "tactilon-spout-a.b", "sem.tactilon-spout-x"})
+        EXPECT_FALSE(spout::decodeSegmentFileName(entry).has_value()) << entry;
+}
+
+// [SECTION] writer and reader
+
+TEST(SharedFrames, FramesTravelWholeInOrderWithTheirCounter) {
+    std::string name = test::uniqueSenderName("a");
+    SharedFrameWriter writer;
+    ASSERT_EQ(writer.create(name, 5, 3, spout::kFormatBGRA8), "");
+    SharedFrameReader reader;
+    ASSERT_EQ(reader.open(name), "");
+    EXPECT_EQ(reader.getWidth(), 5u);
+    EXPECT_EQ(reader.getHeight(), 3u);
+    EXPECT_EQ(reader.getFormat(), spout::kFormatBGRA8);
+
+    std::vector<uint8_t> got;
+    EXPECT_EQ(reader.read(got), Result::SameFrame) << "nothing published yet";
+
+    auto first = ramp(60, 1);
+    ASSERT_TRUE(writer.publish(first.data(), 20, false));
+    ASSERT_EQ(reader.read(got), Result::NewFrame);
+    EXPECT_EQ(got, first);
+    EXPECT_EQ(reader.getFrame(), 1u);
+    EXPECT_EQ(reader.read(got), Result::SameFrame);
+
+    auto second = ramp(60, 100);
+    ASSERT_TRUE(writer.publish(second.data(), 20, true));
+    ASSERT_EQ(reader.read(got), Result::NewFrame);
+    for (int y = 0; y < 3; ++y) // published bottom row first
+        EXPECT_TRUE(std::equal(got.begin() + y * 20, got.begin() + y * 20 + 20, second.begin() + (2 - y) * 20));
+    EXPECT_EQ(reader.getFrame(), 2u);
+}
+
+TEST(SharedFrames, PaddedRowsArePackedOnPublish) {
+    std::string name = test::uniqueSenderName("pad");
+    SharedFrameWriter writer;
+    ASSERT_EQ(writer.create(name, 2, 2, spout::kFormatRGBA8), "");
+    std::vector<uint8_t> padded = {1, 2, 3, 4, 5, 6, 7, 8, 99, 99, 9, 10, 11, 12, 13, 14, 15, 16, 99, 99};
+    ASSERT_TRUE(writer.publish(padded.data(), 10, false));
+    SharedFrameReader reader;
+    ASSERT_EQ(reader.open(name), "");
+    std::vector<uint8_t> got;
+    ASSERT_EQ(reader.read(got), Result::NewFrame);
+    EXPECT_EQ(got, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+}
+
+TEST(SharedFrames, WriterRefusesBadArgumentsAndALiveNameButReplacesADeadOne) {
+    std::string name = test::uniqueSenderName("own");
+    SharedFrameWriter writer, rival;
+    EXPECT_NE(writer.create("", 4, 4, 87), "");
+    EXPECT_NE(writer.create(name, 0, 4, 87), "");
+    EXPECT_NE(writer.create(name, 4, 20000, 87), "");
+    EXPECT_NE(writer.create(name, 4, 4, 29), "");
+    ASSERT_EQ(writer.create(name, 4, 4, 87), "");
+    EXPECT_NE(rival.create(name, 8, 8, 87), "") << "a live sender keeps its name";
+
+    test::SegmentForge forge(name);
+    test::ForgedHeader stale;
+    stale.publishedNanos -= 5'000'000'000ull;
+    writer.close();
+    forge.write(stale, std::vector<uint8_t>(48));
+    EXPECT_EQ(rival.create(name, 8, 8, 87), "") << "a dead sender's segment is replaced";
+    SharedFrameReader reader;
+    ASSERT_EQ(reader.open(name), "");
+    EXPECT_EQ(reader.getWidth(), 8u);
+}
+
+TEST(SharedFrames, ClosingRemovesTheNameOnlyWhileItIsTheWritersOwn) {
+    std::string name = test::uniqueSenderName("succ");
+    SharedFrameWriter first;
+    ASSERT_EQ(first.create(name, 4, 4, 87), "");
+    EXPECT_TRUE(test::isListed(name));
+    first.close();
+    EXPECT_FALSE(test::isListed(name));
+
+    // A successor under the same name survives the close of an older writer of it.
+    SharedFrameWriter older, successor;
+    ASSERT_EQ(older.create(name, 4, 4, 87), "");
+    test::SegmentForge(name).remove();
+    ASSERT_EQ(successor.create(name, 6, 6, 87), "");
+    older.close();
+    SharedFrameReader reader;
+    EXPECT_EQ(reader.open(name), "");
+    EXPECT_EQ(reader.getWidth(), 6u);
+}
+
+TEST(SharedFrames, ReaderFollowsASenderThatRecreatedItselfAtANewSize) {
+    std::string name = test::uniqueSenderName("resize");
+    SharedFrameWriter writer;
+    ASSERT_EQ(writer.create(name, 4, 4, 87), "");
+    auto small = ramp(64, 3);
+    writer.publish(small.data(), 16, false);
+    SharedFrameReader reader;
+    ASSERT_EQ(reader.open(name), "");
+    std::vector<uint8_t> got;
+    ASSERT_EQ(reader.read(got), Result::NewFrame);
+
+    writer.close();
+    ASSERT_EQ(writer.create(name, 8, 2, 87), "");
+    auto wide = ramp(64, 50);
+    writer.publish(wide.data(), 32, false);
+    ASSERT_EQ(reader.read(got), Result::NewFrame);
+    EXPECT_EQ(reader.getWidth(), 8u);
+    EXPECT_EQ(reader.getHeight(), 2u);
+    EXPECT_EQ(got, wide);
+}
+
+TEST(SharedFrames, ASenderThatGoesIsNoticed) {
+    std::string name = test::uniqueSenderName("gone");
+    auto writer = std::make_unique<SharedFrameWriter>();
+    ASSERT_EQ(writer->create(name, 4, 4, 87), "");
+    SharedFrameReader reader;
+    ASSERT_EQ(reader.open(name), "");
+    writer.reset();
+    std::vector<uint8_t> got;
+    EXPECT_EQ(reader.read(got), Result::Gone);
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_EQ(reader.read(got), Result::Gone);
+    EXPECT_NE(reader.open(name), "");
+}
+
+// [SECTION] what another process may have written
+
+struct ForgedCase {
+    const char* what;
+    void (*change)(test::ForgedHeader&);
+    long sizeChange; // bytes added to (or cut from) a segment that would fit the header
+};
+
+class ForgedSegmentTest : public ::testing::TestWithParam<ForgedCase> {};
+
+TEST_P(ForgedSegmentTest, IsRefusedOnOpenAndKeptOutOfTheRegistry) {
+    const ForgedCase& c = GetParam();
+    std::string name = test::uniqueSenderName("forged");
+    test::SegmentForge forge(name);
+    test::ForgedHeader header;
+    c.change(header);
+    forge.write(header, std::vector<uint8_t>(48, 200), size_t(64 + 48 + c.sizeChange));
+    SharedFrameReader reader;
+    EXPECT_NE(reader.open(name), "") << c.what;
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_FALSE(test::isListed(name)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forged, ForgedSegmentTest,
+    ::testing::Values(
+        ForgedCase{"bad magic", [](test::ForgedHeader& h) { h.magic = 0x12345678; }, 0},
+        ForgedCase{"other version", [](test::ForgedHeader& h) { h.version = 2; }, 0},
+        ForgedCase{"header size", [](test::ForgedHeader& h) { h.headerBytes = 32; }, 0},
+        ForgedCase{"wrong format", [](test::ForgedHeader& h) { h.format = 2; }, 0},
+        ForgedCase{"zero width", [](test::ForgedHeader& h) { h.width = 0, h.stride = 0, h.pixelBytes = 0; }, 0},
+        ForgedCase{"huge size", [](test::ForgedHeader& h) {
+                       h.width = 1u << 20, h.height = 1u << 20, h.stride = 1u << 22;
+                       h.pixelBytes = uint64_t(1) << 42; }, 0},
+        ForgedCase{"lying stride", [](test::ForgedHeader& h) { h.stride = 4; }, 0},
+        ForgedCase{"lying pixel bytes", [](test::ForgedHeader& h) { h.pixelBytes = 4; }, 0},
+        ForgedCase{"sizes beyond the segment", [](test::ForgedHeader& h) {
+                       h.width = 40, h.stride = 160, h.pixelBytes = 480; }, 0},
+        ForgedCase{"segment shorter than its frame", [](test::ForgedHeader&) {}, -1},
+        ForgedCase{"segment shorter than a header", [](test::ForgedHeader&) {}, -80},
+        ForgedCase{"stopped sender", [](test::ForgedHeader& h) { h.publishedNanos -= 3'000'000'000ull; }, 0},
+        ForgedCase{"stamp from the future", [](test::ForgedHeader& h) { h.publishedNanos += 60'000'000'000ull; }, 0}),
+    [](const auto& info) {
+        std::string n = info.param.what;
+        for (char& ch : n)
+            if (!isalnum((unsigned char)ch))
+                ch = '_';
+        return n;
+    });
+
+TEST(ForgedSegment, AValidOneIsReadWithItsPixels) {
+    std::string name = test::uniqueSenderName("valid");
+    test::SegmentForge forge(name);
+    auto pixels = ramp(48, 9);
+    forge.write(test::ForgedHeader{}, pixels);
+    SharedFrameReader reader;
+    ASSERT_EQ(reader.open(name), "");
+    std::vector<uint8_t> got;
+    ASSERT_EQ(reader.read(got), Result::NewFrame);
+    EXPECT_EQ(got, pixels);
+    EXPECT_TRUE(test::isListed(name));
+}
+
+TEST(ForgedSegment, ChangesAfterOpeningAreCaughtAtTheNextRead) {
+    struct Change {
+        const char* what;
+        void (*apply)(test::SegmentForge&);
+    };
+    const Change changes[] = {
+        {"cut to a few bytes", [](test::SegmentForge& f) { f.truncate(10); }},
+        {"cut inside the pixels", [](test::SegmentForge& f) { f.truncate(64 + 20); }},
+        {"emptied", [](test::SegmentForge& f) { f.truncate(0); }},
+        {"header turned to garbage", [](test::SegmentForge& f) {
+             test::ForgedHeader h;
+             h.magic = 0;
+             f.write(h, std::vector<uint8_t>(48));
+         }},
+        {"size grown past the segment", [](test::SegmentForge& f) {
+             test::ForgedHeader h;
+             h.height = 30, h.pixelBytes = 480, h.frame = 7;
+             f.write(h, std::vector<uint8_t>(48));
+         }},
+        {"removed", [](test::SegmentForge& f) { f.remove(); }},
+    };
+    for (const Change& change : changes) {
+        std::string name = test::uniqueSenderName("late");
+        test::SegmentForge forge(name);
+        forge.write(test::ForgedHeader{}, ramp(48, 1));
+        SharedFrameReader reader;
+        ASSERT_EQ(reader.open(name), "") << change.what;
+        change.apply(forge);
+        std::vector<uint8_t> got;
+        EXPECT_EQ(reader.read(got), Result::Gone) << change.what;
+        EXPECT_NE(reader.getError(), "") << change.what;
+    }
+}
+
+TEST(ForgedSegment, AWriterStuckMidFrameYieldsNoFrameAndThenCountsAsGone) {
+    std::string name = test::uniqueSenderName("stuck");
+    test::SegmentForge forge(name);
+    test::ForgedHeader h;
+    h.sequence = 3; // odd: a frame is being written
+    forge.write(h, ramp(48, 1));
+    SharedFrameReader reader;
+    ASSERT_EQ(reader.open(name), "");
+    std::vector<uint8_t> got;
+    EXPECT_EQ(reader.read(got), Result::SameFrame);
+    EXPECT_TRUE(got.empty());
+    h.publishedNanos -= 3'000'000'000ull; // and it never finished
+    forge.write(h, ramp(48, 1));
+    EXPECT_EQ(reader.read(got), Result::Gone);
+}
+
+TEST(ForgedSegment, ASegmentShrunkAndRegrownWhileReadingNeverCrashesTheReader) {
+    // With a memory mapping, reading past a segment that another process just cut raises
+    // SIGBUS; this hammers the reader with exactly that.
+    std::string name = test::uniqueSenderName("hammer");
+    test::SegmentForge forge(name);
+    test::ForgedHeader h;
+    h.width = 64, h.height = 64, h.stride = 256, h.pixelBytes = 16384;
+    forge.write(h, std::vector<uint8_t>(16384, 5));
+    std::atomic<bool> done{false};
+    std::thread vandal([&] {
+        int fd = shm_open(test::shmNameOf(name).c_str(), O_RDWR, 0600);
+        for (int i = 0; !done && fd >= 0; ++i)
+            (void)!ftruncate(fd, (i & 1) ? 64 + 16384 : 64 + 100);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    int frames = 0, gone = 0;
+    for (int i = 0; i < 3000; ++i) {
+        SharedFrameReader reader;
+        if (!reader.open(name).empty())
+            continue;
+        std::vector<uint8_t> got;
+        Result r = reader.read(got);
+        frames += r == Result::NewFrame;
+        gone += r == Result::Gone;
+        if (r == Result::NewFrame) {
+            ASSERT_EQ(got.size(), 16384u);
+        }
+    }
+    done = true;
+    vandal.join();
+    SUCCEED() << frames << " whole frames, " << gone << " refused";
+}
+
+// [SECTION] registry
+
+TEST(SenderRegistry, ListsLiveSendersWithTheirSizesInNameOrder) {
+    std::string base = test::uniqueSenderName("reg");
+    SharedFrameWriter b, a, c;
+    ASSERT_EQ(b.create(base + "-b", 8, 2, 87), "");
+    ASSERT_EQ(a.create(base + "-a", 4, 4, 87), "");
+    ASSERT_EQ(c.create(base + "-c", 2, 8, 28), "");
+    std::vector<spout::SenderInfo> ours;
+    for (auto& s : spout::listLiveSenders())
+        if (s.name.rfind(base, 0) == 0)
+            ours.push_back(s);
+    ASSERT_EQ(ours.size(), 3u);
+    EXPECT_EQ(ours[0].name, base + "-a");
+    EXPECT_EQ(ours[1].name, base + "-b");
+    EXPECT_EQ(ours[1].width, 8u);
+    EXPECT_EQ(ours[1].height, 2u);
+    EXPECT_EQ(ours[2].name, base + "-c");
+    c.close();
+    EXPECT_FALSE(test::isListed(base + "-c"));
+}

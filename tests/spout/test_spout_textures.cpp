@@ -1,0 +1,254 @@
+// The platform's sender and receiver moving GL textures through shared memory: colours and
+// byte order, rows, sizes, bad textures and names, the sender selection lines.
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "GLTestContext.h"
+#include "GLTextures.h"
+#include "SegmentForge.h"
+#include "SharedFrameReader.h"
+#include "SpoutReceiver.h"
+#include "SpoutSender.h"
+
+namespace {
+
+class SpoutTextureTest : public test::GLTest {
+protected:
+    // A receiver connected to `name`, its size in w, h.
+    bool connect(SpoutReceiver& receiver, const std::string& senderName) {
+        std::strncpy(nameBuffer, senderName.c_str(), sizeof nameBuffer - 1);
+        return receiver.CreateReceiver(nameBuffer, w, h);
+    }
+
+    char nameBuffer[256] = {};
+    unsigned int w = 0, h = 0;
+};
+
+// Pixels as the segment holds them, read without the receiver.
+std::vector<uint8_t> segmentPixels(const std::string& name) {
+    spout::SharedFrameReader reader;
+    std::vector<uint8_t> pixels;
+    if (reader.open(name).empty())
+        reader.read(pixels);
+    return pixels;
+}
+
+} // namespace
+
+TEST_F(SpoutTextureTest, ATextureArrivesWithItsColoursInBothByteOrders) {
+    const auto source = test::distinctRGBA(6, 4);
+    for (uint32_t format : {87u, 28u, 0u}) {
+        std::string name = test::uniqueSenderName("colours");
+        test::Texture sent(6, 4, &source);
+        SpoutSender sender;
+        ASSERT_TRUE(sender.CreateSender(name.c_str(), 6, 4, format));
+        ASSERT_TRUE(sender.SendTexture(sent.id, GL_TEXTURE_2D, 6, 4, false, 0));
+
+        // The segment holds B, G, R, A for 87 (and for 0, the default), R, G, B, A for 28.
+        auto bytes = segmentPixels(name);
+        ASSERT_EQ(bytes.size(), source.size());
+        for (size_t p = 0; p < bytes.size(); p += 4) {
+            bool bgra = format != 28;
+            EXPECT_EQ(bytes[p + 0], source[p + (bgra ? 2 : 0)]);
+            EXPECT_EQ(bytes[p + 1], source[p + 1]);
+            EXPECT_EQ(bytes[p + 2], source[p + (bgra ? 0 : 2)]);
+            EXPECT_EQ(bytes[p + 3], source[p + 3]);
+        }
+
+        SpoutReceiver receiver;
+        ASSERT_TRUE(connect(receiver, name));
+        EXPECT_EQ(w, 6u);
+        EXPECT_EQ(h, 4u);
+        test::Texture received(6, 4);
+        ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+        EXPECT_EQ(received.rgba(), source) << "format " << format;
+        EXPECT_GL_OK();
+    }
+}
+
+TEST_F(SpoutTextureTest, InvertFlipsTheRowsOnEitherSide) {
+    std::string name = test::uniqueSenderName("invert");
+    const auto source = test::distinctRGBA(3, 5);
+    test::Texture sent(3, 5, &source), received(3, 5), rectangle(3, 5, nullptr, GL_TEXTURE_RECTANGLE);
+    SpoutSender sender;
+    ASSERT_TRUE(sender.CreateSender(name.c_str(), 3, 5, 87));
+    SpoutReceiver receiver;
+    ASSERT_TRUE(sender.SendTexture(sent.id, GL_TEXTURE_2D, 3, 5, true, 0));
+    ASSERT_TRUE(connect(receiver, name));
+    ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+    EXPECT_EQ(received.rgba(), test::flipRows(source, 3, 5));
+    ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, rectangle.id, GL_TEXTURE_RECTANGLE, true, 0));
+    EXPECT_EQ(rectangle.rgba(), source);
+    EXPECT_GL_OK();
+}
+
+TEST_F(SpoutTextureTest, NewFramesReplaceOldOnesAndAQuietSenderChangesNothing) {
+    std::string name = test::uniqueSenderName("frames");
+    const auto first = test::distinctRGBA(4, 4, 1), second = test::distinctRGBA(4, 4, 77);
+    test::Texture a(4, 4, &first), b(4, 4, &second), received(4, 4);
+    SpoutSender sender;
+    ASSERT_TRUE(sender.CreateSender(name.c_str(), 4, 4, 87));
+    SpoutReceiver receiver;
+    ASSERT_TRUE(connect(receiver, name));
+    test::Texture untouched(4, 4, &second);
+    EXPECT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, untouched.id, GL_TEXTURE_2D, false, 0))
+        << "a sender that has published nothing is still there";
+    EXPECT_EQ(untouched.rgba(), second);
+
+    ASSERT_TRUE(sender.SendTexture(a.id, GL_TEXTURE_2D, 4, 4, false, 0));
+    ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+    EXPECT_EQ(received.rgba(), first);
+    ASSERT_TRUE(sender.SendTexture(b.id, GL_TEXTURE_2D, 4, 4, false, 0));
+    ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+    EXPECT_EQ(received.rgba(), second);
+    EXPECT_GL_OK();
+}
+
+TEST_F(SpoutTextureTest, ASizeChangeIsReportedBeforeAnyPixelIsCopied) {
+    std::string name = test::uniqueSenderName("resize");
+    const auto small = test::distinctRGBA(4, 4, 3), big = test::distinctRGBA(8, 6, 9);
+    test::Texture smallTexture(4, 4, &small), bigTexture(8, 6, &big);
+    SpoutSender sender;
+    ASSERT_TRUE(sender.CreateSender(name.c_str(), 4, 4, 87));
+    ASSERT_TRUE(sender.SendTexture(smallTexture.id, GL_TEXTURE_2D, 4, 4, false, 0));
+    SpoutReceiver receiver;
+    ASSERT_TRUE(connect(receiver, name));
+    test::Texture received(4, 4);
+    ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+
+    // The sender is made again at the new size, as its owner does on a size change.
+    sender.ReleaseSender(0);
+    ASSERT_TRUE(sender.CreateSender(name.c_str(), 8, 6, 87));
+    ASSERT_TRUE(sender.SendTexture(bigTexture.id, GL_TEXTURE_2D, 8, 6, false, 0));
+    ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+    EXPECT_EQ(w, 8u);
+    EXPECT_EQ(h, 6u);
+    EXPECT_EQ(received.rgba(), small) << "the old texture is left alone";
+
+    test::Texture reallocated(8, 6);
+    ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, reallocated.id, GL_TEXTURE_2D, false, 0));
+    EXPECT_EQ(reallocated.rgba(), big);
+    EXPECT_GL_OK();
+}
+
+TEST_F(SpoutTextureTest, TexturesThatDoNotFitAreRefusedAndTheCallersStateIsKept) {
+    std::string name = test::uniqueSenderName("refuse");
+    const auto source = test::distinctRGBA(4, 4), other = test::distinctRGBA(5, 4, 50);
+    test::Texture right(4, 4, &source), wrong(5, 4, &other), bound(2, 2);
+    SpoutSender sender, rival;
+    EXPECT_FALSE(sender.SendTexture(right.id, GL_TEXTURE_2D, 4, 4, false, 0)) << "not created";
+    ASSERT_TRUE(sender.CreateSender(name.c_str(), 4, 4, 87));
+    EXPECT_FALSE(rival.CreateSender(name.c_str(), 4, 4, 87)) << "only one live sender per name";
+    SpoutReceiver receiver;
+    ASSERT_TRUE(connect(receiver, name));
+
+    glBindTexture(GL_TEXTURE_2D, bound.id);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    EXPECT_FALSE(sender.SendTexture(wrong.id, GL_TEXTURE_2D, 4, 4, false, 0));
+    EXPECT_FALSE(sender.SendTexture(right.id, GL_TEXTURE_2D, 5, 4, false, 0));
+    EXPECT_FALSE(sender.SendTexture(0, GL_TEXTURE_2D, 4, 4, false, 0));
+    EXPECT_FALSE(sender.SendTexture(987654, GL_TEXTURE_2D, 4, 4, false, 0));
+    EXPECT_FALSE(sender.SendTexture(right.id, GL_TEXTURE_3D, 4, 4, false, 0));
+    // Formats that do not convert to bytes: GL would refuse the transfer with an error.
+    GLuint odd[2];
+    glGenTextures(2, odd);
+    glBindTexture(GL_TEXTURE_2D, odd[0]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 4, 4, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, odd[1]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, bound.id);
+    for (GLuint texture : odd)
+        EXPECT_FALSE(sender.SendTexture(texture, GL_TEXTURE_2D, 4, 4, false, 0));
+    ASSERT_TRUE(sender.SendTexture(right.id, GL_TEXTURE_2D, 4, 4, false, 0));
+    for (GLuint texture : odd)
+        EXPECT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, texture, GL_TEXTURE_2D, false, 0));
+    EXPECT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, wrong.id, GL_TEXTURE_2D, false, 0))
+        << "the sender is there; the texture is not its size and gets nothing";
+    EXPECT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, 987654, GL_TEXTURE_2D, false, 0));
+
+    GLint binding = 0, pack = 0, unpack = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    EXPECT_EQ(GLuint(binding), bound.id);
+    EXPECT_EQ(pack, 1);
+    EXPECT_EQ(unpack, 2);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    EXPECT_EQ(wrong.rgba(), other) << "untouched";
+    glDeleteTextures(2, odd);
+    EXPECT_GL_OK();
+}
+
+TEST_F(SpoutTextureTest, AGoneSenderIsReportedOnceAndCanBeJoinedAgainWhenBack) {
+    std::string name = test::uniqueSenderName("back");
+    SpoutSender sender;
+    ASSERT_TRUE(sender.CreateSender(name.c_str(), 4, 4, 87));
+    SpoutReceiver receiver;
+    ASSERT_TRUE(connect(receiver, name));
+    test::Texture received(4, 4);
+    sender.ReleaseSender(0);
+    EXPECT_FALSE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+    EXPECT_FALSE(receiver.IsConnected());
+    EXPECT_FALSE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+    EXPECT_FALSE(connect(receiver, name));
+
+    ASSERT_TRUE(sender.CreateSender(name.c_str(), 2, 3, 87));
+    ASSERT_TRUE(connect(receiver, name));
+    EXPECT_EQ(w, 2u);
+    EXPECT_EQ(h, 3u);
+    EXPECT_GL_OK();
+}
+
+TEST_F(SpoutTextureTest, AnEmptyNameJoinsTheFirstLiveSenderAndLearnsItsName) {
+    // "\x01" sorts before every name other tests publish.
+    std::string first = "\x01" + test::uniqueSenderName("first"), second = "\x02" + test::uniqueSenderName("2nd");
+    SpoutSender a, b;
+    ASSERT_TRUE(b.CreateSender(second.c_str(), 5, 2, 87));
+    ASSERT_TRUE(a.CreateSender(first.c_str(), 3, 7, 87));
+    SpoutReceiver receiver;
+    char name[256] = "";
+    ASSERT_TRUE(receiver.CreateReceiver(name, w, h));
+    EXPECT_EQ(std::string(name), first);
+    EXPECT_EQ(w, 3u);
+    EXPECT_EQ(h, 7u);
+}
+
+TEST_F(SpoutTextureTest, NamesThatCannotBeSendersAreRefused) {
+    SpoutReceiver receiver;
+    SpoutSender sender;
+    char unterminated[256];
+    std::memset(unterminated, 'x', sizeof unterminated);
+    EXPECT_FALSE(receiver.CreateReceiver(unterminated, w, h));
+    EXPECT_FALSE(receiver.CreateReceiver(nullptr, w, h));
+    std::string longest(255, '.'); // fits the buffer, but not one file name once escaped
+    char buffer[256];
+    std::memcpy(buffer, longest.c_str(), 256);
+    EXPECT_FALSE(receiver.CreateReceiver(buffer, w, h));
+    EXPECT_EQ(std::string(buffer), longest) << "a refused name is left as it was";
+    EXPECT_FALSE(sender.CreateSender(longest.c_str(), 4, 4, 87));
+    EXPECT_FALSE(sender.CreateSender(nullptr, 4, 4, 87));
+    EXPECT_FALSE(sender.CreateSender("", 4, 4, 87));
+    EXPECT_FALSE(receiver.IsConnected());
+    EXPECT_FALSE(sender.IsCreated());
+}
+
+TEST_F(SpoutTextureTest, TheSelectionPanelListsLiveSendersAndDefusesTheirNames) {
+    std::string plain = test::uniqueSenderName("listed");
+    std::string hostile = test::uniqueSenderName("evil") + "\n\x1b[2J";
+    SpoutSender a, b;
+    ASSERT_TRUE(a.CreateSender(plain.c_str(), 12, 34, 87));
+    ASSERT_TRUE(b.CreateSender(hostile.c_str(), 5, 6, 87));
+    SpoutReceiver receiver;
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(receiver.SelectSenderPanel(nullptr));
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[SpoutReceiver] live senders:\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("'" + plain + "' 12x34\n"), std::string::npos) << out;
+    std::string defused = hostile.substr(0, hostile.size() - 5) + "\\x0A\\x1B[2J";
+    EXPECT_NE(out.find("'" + defused + "' 5x6\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+}

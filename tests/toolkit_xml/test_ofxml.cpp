@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "ofXml.h"
+
+namespace {
+
+const char* sample = "<!-- kept -->\n"
+                     "<root version=\"2\" b=\"x\">\n"
+                     "    <Known>5</Known>\n"
+                     "    <!-- note inside -->\n"
+                     "    <Foreign attr=\"a &amp; b\">\n"
+                     "        <Deep>  spaced text  </Deep>\n"
+                     "    </Foreign>\n"
+                     "    <Empty />\n"
+                     "</root>\n";
+
+} // namespace
+
+TEST(OfXml, ReadThenWriteReproducesEverythingItRead) {
+    ofXml xml;
+    ASSERT_TRUE(xml.loadFromBuffer(sample));
+    EXPECT_EQ(xml.getName(), "root");
+    EXPECT_EQ(xml.toString(), sample);
+}
+
+TEST(OfXml, AnyWellFormedLayoutReadsTheSameTree) {
+    ofXml xml;
+    ASSERT_TRUE(xml.loadFromBuffer(
+        "<root><Known>5</Known><Foreign attr='a &amp; b'><Deep>x</Deep></Foreign></root>"));
+    EXPECT_EQ(xml.toString(), "<root>\n"
+                              "    <Known>5</Known>\n"
+                              "    <Foreign attr=\"a &amp; b\">\n"
+                              "        <Deep>x</Deep>\n"
+                              "    </Foreign>\n"
+                              "</root>\n");
+}
+
+TEST(OfXml, CursorMovesByNameAmongDirectChildren) {
+    ofXml xml;
+    ASSERT_TRUE(xml.loadFromBuffer("<root><a><b>1</b></a><b>2</b><b>3</b></root>"));
+    EXPECT_TRUE(xml.exists("a"));
+    EXPECT_FALSE(xml.exists("c"));
+    EXPECT_EQ(xml.getValue<int>("b"), 2) << "first direct child of the name";
+    ASSERT_TRUE(xml.setTo("a"));
+    EXPECT_EQ(xml.getValue<int>("b"), 1);
+    EXPECT_FALSE(xml.setTo("missing"));
+    EXPECT_EQ(xml.getName(), "a");
+    EXPECT_TRUE(xml.setToParent());
+    EXPECT_TRUE(xml.setToParent()) << "from the root to the document level";
+    EXPECT_EQ(xml.getName(), "");
+    EXPECT_TRUE(xml.exists("root"));
+    EXPECT_FALSE(xml.setToParent());
+    EXPECT_TRUE(xml.setTo("root"));
+    EXPECT_EQ(xml.getNumChildren(), 3);
+}
+
+TEST(OfXml, AddChildMakesTheRootOfAnEmptyDocumentAndAppendsElsewhere) {
+    ofXml xml;
+    xml.clear();
+    ASSERT_TRUE(xml.addChild("top"));
+    EXPECT_EQ(xml.getName(), "top") << "the cursor moves into a new root";
+    ASSERT_TRUE(xml.addChild("x"));
+    ASSERT_TRUE(xml.addChild("y"));
+    EXPECT_EQ(xml.getName(), "top") << "the cursor stays on an element";
+    ASSERT_TRUE(xml.setValue("y", 7));
+    xml.setToParent();
+    EXPECT_FALSE(xml.addChild("second")) << "a document has one root";
+    EXPECT_EQ(xml.toString(), "<top>\n    <x />\n    <y>7</y>\n</top>\n");
+}
+
+TEST(OfXml, InvalidElementAndAttributeNamesAreRefused) {
+    ofXml xml;
+    xml.addChild("top");
+    for (const char* name : {"", "1abc", "a b", "a<b", "-x"})
+        EXPECT_FALSE(xml.addChild(name)) << name;
+    EXPECT_FALSE(xml.setAttribute("9", "v"));
+    EXPECT_TRUE(xml.addChild("_1abc"));
+    EXPECT_EQ(xml.getNumChildren(), 1);
+}
+
+TEST(OfXml, NumbersAreReadByStreamRules) {
+    struct Case {
+        const char* text;
+        int asInt;
+        double asDouble;
+    };
+    const Case cases[] = {
+        {"12.7", 12, 12.7},
+        {"abc", 0, 0},
+        {"  42", 42, 42},
+        {"-5", -5, -5},
+        {"7abc", 7, 7},
+        {"", 0, 0},
+        {"1e3", 1, 1000},
+        {"+3", 3, 3},
+        {"99999999999", INT_MAX, 99999999999.0},
+        {"-99999999999", INT_MIN, -99999999999.0},
+    };
+    for (const Case& c : cases) {
+        ofXml xml;
+        xml.addChild("r");
+        xml.addChild("v");
+        xml.setValue("v", std::string(c.text));
+        EXPECT_EQ(xml.getValue<int>("v"), c.asInt) << c.text;
+        EXPECT_DOUBLE_EQ(xml.getValue<double>("v"), c.asDouble) << c.text;
+    }
+    ofXml xml;
+    xml.addChild("r");
+    EXPECT_EQ(xml.getValue<int>("missing"), 0);
+    EXPECT_EQ(xml.getValue("missing"), "");
+}
+
+TEST(OfXml, RealNumbersAreWrittenWithSixSignificantDigits) {
+    ofXml xml;
+    xml.addChild("r");
+    const std::pair<double, const char*> cases[] = {{double(0.05f), "0.05"},
+                                                    {0.123456789, "0.123457"},
+                                                    {0.00001, "1e-05"},
+                                                    {1234567.0, "1.23457e+06"},
+                                                    {10.0, "10"}};
+    for (auto [value, text] : cases) {
+        xml.addChild("v");
+        xml.setValue("v", value);
+        EXPECT_EQ(xml.getValue("v"), text);
+        xml.setTo("v");
+        xml.setToParent();
+    }
+}
+
+TEST(OfXml, SetValueReplacesTheTextAndKeepsChildElements) {
+    ofXml xml;
+    ASSERT_TRUE(xml.loadFromBuffer("<r><v>old<!--c--></v><g><k>1</k></g></r>"));
+    ASSERT_TRUE(xml.setValue("v", "new"));
+    EXPECT_EQ(xml.getValue("v"), "new");
+    EXPECT_FALSE(xml.setValue("missing", "x"));
+    ASSERT_TRUE(xml.setValue("v", ""));
+    EXPECT_EQ(xml.getValue("v"), "");
+    EXPECT_EQ(xml.toString(),
+              "<r>\n    <v>\n        <!--c-->\n    </v>\n    <g>\n        <k>1</k>\n    </g>\n</r>\n");
+}
+
+TEST(OfXml, AttributesKeepTheirOrderAndAreReplacedInPlace) {
+    ofXml xml;
+    ASSERT_TRUE(xml.loadFromBuffer("<r z=\"1\" a=\"2\"/>"));
+    EXPECT_EQ(xml.getAttribute("a"), "2");
+    EXPECT_EQ(xml.getAttribute("none"), "");
+    ASSERT_TRUE(xml.setAttribute("z", "9"));
+    ASSERT_TRUE(xml.setAttribute("m", "<\"'&>"));
+    EXPECT_EQ(xml.toString(), "<r z=\"9\" a=\"2\" m=\"&lt;&quot;&apos;&amp;&gt;\" />\n");
+    xml.setToParent();
+    EXPECT_FALSE(xml.setAttribute("x", "1")) << "the document level has no attributes";
+}
+
+TEST(OfXml, TextOfAnyBytesSurvivesAFileRoundTrip) {
+    test::TempDir dir;
+    const std::string texts[] = {"  leading and trailing  ", "a <b> & \"c\" 'd'",        "&#x41; is not A",
+                                 "line\nbreak\ttab",         "caf\xC3\xA9 \xE2\x82\xAC", "]]> inside"};
+    ofXml out;
+    out.addChild("r");
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        std::string tag = "t" + std::to_string(i);
+        out.addChild(tag);
+        out.setValue(tag, texts[i]);
+    }
+    ASSERT_TRUE(out.save(dir.file("t.xml")));
+    ofXml in;
+    ASSERT_TRUE(in.load(dir.file("t.xml")));
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(in.getValue("t" + std::to_string(i)), texts[i]);
+}
+
+TEST(OfXml, ByteOrderMarkAndDeclarationAreAccepted) {
+    ofXml xml;
+    ASSERT_TRUE(
+        xml.loadFromBuffer("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r><v>1</v></r>"));
+    EXPECT_EQ(xml.getValue<int>("v"), 1);
+    EXPECT_EQ(xml.toString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n    <v>1</v>\n</r>\n");
+}
+
+TEST(OfXml, BrokenTextLeavesAnEmptyDocumentAndLogsOneLine) {
+    std::string nested;
+    for (int i = 0; i < 200000; ++i)
+        nested += "<a>";
+    std::string unclosedDeep;
+    for (int i = 0; i < 300; ++i)
+        unclosedDeep += "<a>";
+    for (int i = 0; i < 300; ++i)
+        unclosedDeep += "</a>";
+    const std::string cases[] = {
+        "",
+        "   \n",
+        "<!-- only a comment -->",
+        "<r>",
+        "<r><a></r>",
+        "<r>x</s>",
+        "<r/>trailing",
+        "<r/><s/>",
+        "<r a='1' a='2'/>",
+        "<r><1a/></r>",
+        std::string("<r>zero\0byte</r>", 16),
+        "not xml at all",
+        "<r attr=\"unterminated/>",
+        "\xC3",
+        "<r>\xE2\x82</r",
+        nested,
+        unclosedDeep,
+    };
+    for (const std::string& text : cases) {
+        test::LogCapture log;
+        ofXml xml;
+        EXPECT_FALSE(xml.loadFromBuffer(text)) << text.substr(0, 40);
+        EXPECT_EQ(log.count(OF_LOG_ERROR, "ofXml"), 1u) << text.substr(0, 40);
+        EXPECT_EQ(log.entries().size(), 1u);
+        EXPECT_EQ(xml.toString(), "");
+        EXPECT_EQ(xml.getName(), "");
+        EXPECT_TRUE(xml.addChild("fresh")) << "an empty document takes a new root";
+    }
+}
+
+TEST(OfXml, ModestNestingIsRead) {
+    std::string text;
+    for (int i = 0; i < ofXml::maxDepth; ++i)
+        text += "<a x='>'>";
+    for (int i = 0; i < ofXml::maxDepth; ++i)
+        text += "</a>";
+    ofXml xml;
+    EXPECT_TRUE(xml.loadFromBuffer(text));
+}
+
+TEST(OfXml, MissingFileFailsWithOneLineNamingIt) {
+    test::TempDir dir;
+    test::LogCapture log;
+    ofXml xml;
+    EXPECT_FALSE(xml.load(dir.file("none.xml")));
+    ASSERT_EQ(log.count(OF_LOG_ERROR, "ofXml"), 1u);
+    EXPECT_NE(log.entries()[0].message.find(dir.file("none.xml")), std::string::npos);
+}
+
+TEST(OfXml, SaveReplacesTheFileWholeAndFailsIntoAMissingFolder) {
+    test::TempDir dir;
+    dir.write("s.xml", "<old>something much longer than the new content</old>");
+    ofXml xml;
+    xml.addChild("n");
+    ASSERT_TRUE(xml.save(dir.file("s.xml")));
+    EXPECT_EQ(dir.read("s.xml"), "<n />\n");
+    size_t files = 0;
+    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+
+    test::LogCapture log;
+    EXPECT_FALSE(xml.save(dir.file("no/such/folder/s.xml")));
+    EXPECT_EQ(log.count(OF_LOG_ERROR, "ofXml"), 1u);
+}
