@@ -10,8 +10,6 @@
 // GPU iteration advances the window's frame number, so the chain publishes its stage textures
 // as in the application, and the read-back waits for the card to finish the frame.
 #include <epoxy/gl.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +23,7 @@
 
 #include "ContourFinder.h"
 #include "CpuFilterChain.h"
+#include "GLTestContext.h"
 #include "ProcessFiltersGPU.h"
 #include "ofAppBaseWindow.h"
 
@@ -126,35 +125,20 @@ BENCHMARK(BM_CpuChainDynamicThreshold)->Apply(sizes);
 
 } // namespace
 
-// The chain needs a GL context: one hidden OpenGL 4.3 core window for the whole run.
+// The chain needs a GL context: the tests' hidden OpenGL 4.3 core window, for the whole run.
 int main(int argc, char** argv) {
     // The processor reference makes its images afresh each frame, as its functions return
     // them; keep freed image memory in the heap, as a long-running program would, instead of
     // handing it back to the system and faulting it in again every frame.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    if (!glfwInit()) {
-        std::fprintf(stderr, "bench_filter_chain: no display (run it under xvfb-run)\n");
+    if (!test::GLTestContext::get()) {
+        std::fprintf(stderr, "bench_filter_chain: no OpenGL 4.3 core context (run it under xvfb-run)\n");
         return 1;
     }
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "bench_filter_chain", nullptr, nullptr);
-    if (!window) {
-        std::fprintf(stderr, "bench_filter_chain: cannot open an OpenGL 4.3 core window\n");
-        glfwTerminate();
-        return 1;
-    }
-    glfwMakeContextCurrent(window);
     ofDisableArbTex();
-
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    glfwDestroyWindow(window);
-    glfwTerminate();
     return 0;
 }
