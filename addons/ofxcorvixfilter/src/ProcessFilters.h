@@ -8,7 +8,7 @@
 // mean adaptive with "Dynamic Threshold"). Images pass between stages as shared textures, never
 // as pixel copies: each working texture names the frame buffer of the stage that last produced
 // it. Once per frame number of the current window the six published textures are set to share
-// the working ones. With the default switches a call renders eleven passes; at most seventeen.
+// the working ones. With the default switches a call renders eleven passes; at most sixteen.
 //
 // The input must be allocated and a GL context current; "Subtract BG (b)" is a one-shot
 // request that the caller resets, and blobsPresent is the caller's to set. Nothing here
