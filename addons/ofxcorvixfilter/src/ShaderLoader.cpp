@@ -1,0 +1,21 @@
+#include "ShaderLoader.h"
+
+#include "ShaderSource.h"
+#include "ofFileUtils.h"
+
+bool setupShaderStage(ofShader& shader, GLenum type, std::string path) {
+    ShaderStageSource source = readShaderStageSource(path);
+    return shader.setupShaderFromSource(type, source.text, source.folder);
+}
+
+bool loadShaderProgram(ofShader& shader, std::string sourcePath, std::string vertName, std::string fragName,
+                       std::string geomName) {
+    // Plain concatenation: a name keeps its own "/" (the key form evens out the separators).
+    std::string folder = ofFilePath::getEnclosingDirectory(sourcePath);
+    const std::pair<GLenum, const std::string&> stages[] = {
+        {GL_VERTEX_SHADER, vertName}, {GL_FRAGMENT_SHADER, fragName}, {GL_GEOMETRY_SHADER, geomName}};
+    for (const auto& [type, name] : stages)
+        if (!name.empty())
+            setupShaderStage(shader, type, folder + name);
+    return shader.linkProgram();
+}

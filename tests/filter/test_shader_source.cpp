@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ShaderPath.h"
+#include "ShaderSource.h"
+#include "TestSupport.h"
+
+namespace {
+
+class ShaderStageSourceTest : public ::testing::Test {
+protected:
+    std::string path() const { return dir.file("shaders/blur.frag"); }
+    // The table holds a text under the key of path(), as the build would write it.
+    void SetUp() override { table[normalizeShaderPath(path())] = stored; }
+
+    test::TempDir dir;
+    test::LogCapture log;
+    ShaderTextMap table;
+    const char* stored = "#version 430 core\nvoid main() {}";
+};
+
+TEST_F(ShaderStageSourceTest, AMissingFileLoadsTheStoredTextWithANotice) {
+    ShaderStageSource source = readShaderStageSource(path(), table);
+    EXPECT_TRUE(source.fromTable);
+    EXPECT_EQ(source.text, std::string(stored) + "\n");
+    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "", "Load \"blur.frag\" from memory!!!"));
+    EXPECT_EQ(log.entries().size(), 1u);
+}
+
+TEST_F(ShaderStageSourceTest, AnEmptyFileLoadsTheStoredText) {
+    dir.write("shaders/blur.frag", "");
+    ShaderStageSource source = readShaderStageSource(path(), table);
+    EXPECT_TRUE(source.fromTable);
+    EXPECT_EQ(source.text, std::string(stored) + "\n");
+}
+
+TEST_F(ShaderStageSourceTest, AFileWithTextIsUsedAsItStands) {
+    const std::string text = "#version 430 core\n#pragma include \"common.glsl\"\nvoid main() {}";
+    dir.write("shaders/blur.frag", text);
+    ShaderStageSource source = readShaderStageSource(path(), table);
+    EXPECT_FALSE(source.fromTable);
+    EXPECT_EQ(source.text, text); // no expansion, no added line feed
+    EXPECT_EQ(source.folder, dir.file("shaders") + "/");
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(ShaderStageSourceTest, NeitherFileNorEntryGivesAnEmptyTextWithoutMessage) {
+    ShaderStageSource source = readShaderStageSource(dir.file("shaders/other.frag"), table);
+    EXPECT_FALSE(source.fromTable);
+    EXPECT_EQ(source.text, "");
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(ShaderStageSourceTest, StoredTextsExpandTheirIncludesFromTheTable) {
+    table[normalizeShaderPath(path())] = "#pragma include \"lib/Common.glsl\"\nvoid main() {}";
+    table[normalizeShaderPath(dir.file("shaders/lib/common.glsl"))] = "float common;";
+    EXPECT_EQ(readShaderStageSource(path(), table).text, "float common;\n\nvoid main() {}\n");
+}
+
+// The program's own table: the chain names its shaders in mixed case; the keys are lower case.
+struct ChainShaderCase {
+    const char* name;
+    const char* notice;
+};
+std::ostream& operator<<(std::ostream& out, const ChainShaderCase& c) { return out << c.name; }
+
+class EmbeddedChainShader : public ::testing::TestWithParam<ChainShaderCase> {};
+
+TEST_P(EmbeddedChainShader, LoadsFromMemoryWhenTheFileIsGone) {
+    test::LogCapture log;
+    // A folder that does not exist, left again by "..": no file can be read there, yet the
+    // key is that of the real file beside the filter header.
+    std::string folder = std::string(TACTILON_SOURCE_DIR) + "/addons/ofxcorvixfilter/src/gone/../";
+    ShaderStageSource source = readShaderStageSource(folder + GetParam().name);
+    EXPECT_TRUE(source.fromTable);
+    EXPECT_EQ(source.text.rfind("#version 430 core\n", 0), 0u);
+    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "", GetParam().notice));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chain, EmbeddedChainShader,
+    ::testing::Values(ChainShaderCase{"shaders/addWeighted.frag", "Load \"addweighted.frag\" from memory!!!"},
+                      ChainShaderCase{"shaders/adaptiveThreshold.frag", "Load \"adaptivethreshold.frag\" from memory!!!"},
+                      ChainShaderCase{"shaders/pass.vert", "Load \"pass.vert\" from memory!!!"}));
+
+} // namespace
