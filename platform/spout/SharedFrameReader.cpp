@@ -102,13 +102,16 @@ SharedFrameReader::Result SharedFrameReader::read(std::vector<uint8_t>& pixels) 
         // Frame 0 is a sender that has published nothing yet.
         if (before.frame == 0 || (copied && before.frame == copiedFrame))
             return Result::SameFrame;
-        pixels.resize(before.pixelBytes);
-        if (!readAll(fd, pixels.data(), pixels.size(), sizeof before))
+        // Copied aside first: a copy the writer tore must not reach the caller, whose buffer
+        // holds the last whole frame until a newer one is whole.
+        incoming.resize(before.pixelBytes);
+        if (!readAll(fd, incoming.data(), incoming.size(), sizeof before))
             return fail("the segment is shorter than its frame");
         SharedFrameHeader after{};
         if (!readAll(fd, &after, sizeof after, 0))
             return fail("the segment lost its header");
         if (after.sequence == before.sequence) {
+            pixels.swap(incoming);
             copiedFrame = before.frame;
             copied = true;
             return Result::NewFrame;

@@ -41,7 +41,8 @@ public:
     // Opens a live sender's segment; "" on success, else why not.
     std::string open(const std::string& senderName);
     void close();
-    // Copies the newest frame into `pixels` (resized to width x height x 4 bytes).
+    // Copies the newest frame into `pixels` (resized to width x height x 4 bytes). Unless it
+    // returns NewFrame, `pixels` is left exactly as it was.
     Result read(std::vector<uint8_t>& pixels);
 
     bool isOpen() const { return fd >= 0; }
@@ -66,6 +67,8 @@ private:
     SharedFrameHeader header{};
     uint64_t copiedFrame = 0;
     bool copied = false;
+    // Where a frame is copied before it is known whole; swapped with the caller's buffer.
+    std::vector<uint8_t> incoming;
     std::string error;
 };
 

@@ -1,6 +1,7 @@
 // The shared-memory frame format between processes: names, the writer, the reader's checks
 // of what another process wrote, liveness and the registry of live senders.
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -188,6 +189,49 @@ TEST(SharedFrames, ASenderThatGoesIsNoticed) {
     EXPECT_FALSE(reader.isOpen());
     EXPECT_EQ(reader.read(got), Result::Gone);
     EXPECT_NE(reader.open(name), "");
+}
+
+TEST(SharedFrames, AWriterPublishingWithoutPauseNeverHandsTheReaderAHalfCopiedFrame) {
+    // Each frame is one byte value throughout, so any mix of two frames shows. A copy that the
+    // writer overtakes is retried, and when the writer stays busy the reader gives up for this
+    // call; either way the caller must keep the last whole frame it had.
+    std::string name = test::uniqueSenderName("busy");
+    constexpr uint32_t kSide = 256;
+    constexpr int kFrames = 1500;
+    SharedFrameWriter writer;
+    ASSERT_EQ(writer.create(name, kSide, kSide, 87), "");
+    SharedFrameReader reader;
+    ASSERT_EQ(reader.open(name), "");
+    std::atomic<bool> done{false};
+    std::thread publisher([&] {
+        std::vector<uint8_t> frame(size_t(kSide) * kSide * 4);
+        for (int i = 1; i <= kFrames; ++i) {
+            std::fill(frame.begin(), frame.end(), uint8_t(i));
+            writer.publish(frame.data(), kSide * 4, false);
+        }
+        done = true;
+    });
+    std::vector<uint8_t> got;
+    int mixed = 0, whole = 0;
+    bool gone = false;
+    while (!done && !gone) {
+        Result r = reader.read(got);
+        gone = r == Result::Gone;
+        if (got.empty())
+            continue;
+        bool oneValue = std::all_of(got.begin(), got.end(), [&](uint8_t b) { return b == got[0]; });
+        mixed += !oneValue;
+        whole += r == Result::NewFrame;
+        if (r == Result::NewFrame) {
+            EXPECT_EQ(got[0], uint8_t(reader.getFrame())) << "the frame counter names the pixels";
+        }
+    }
+    publisher.join();
+    ASSERT_FALSE(gone) << reader.getError();
+    EXPECT_EQ(mixed, 0) << "of the buffers the reader handed back, " << whole << " as new frames";
+    ASSERT_NE(reader.read(got), Result::Gone);
+    EXPECT_EQ(reader.getFrame(), uint64_t(kFrames));
+    EXPECT_EQ(got, std::vector<uint8_t>(got.size(), uint8_t(kFrames)));
 }
 
 // [SECTION] what another process may have written
