@@ -3,10 +3,13 @@
 // following the documented layout rather than the layer's own structures.
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -30,6 +33,38 @@ inline std::string uniqueSenderName(const std::string& what) {
             c = '_';
     return name.substr(0, 120);
 }
+
+// Held by a test that publishes a sender named to sort before every other, for as long as
+// that sender lives. An empty receiver name joins the first live sender of the whole machine,
+// so two such tests in different programs (ctest -j runs them side by side) would each join
+// the other's sender. The lock is a file lock: released when it goes or its process dies.
+class FirstSenderLock {
+public:
+    FirstSenderLock() {
+        auto path = std::filesystem::temp_directory_path() / "tactilon-test-first-sender.lock";
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return;
+        while (flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd);
+                fd = -1;
+                return;
+            }
+        }
+    }
+    ~FirstSenderLock() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FirstSenderLock(const FirstSenderLock&) = delete;
+    FirstSenderLock& operator=(const FirstSenderLock&) = delete;
+
+    bool held() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
 
 inline uint64_t nowNanos() {
     timespec t{};

@@ -204,7 +204,10 @@ TEST_F(SpoutTextureTest, AGoneSenderIsReportedOnceAndCanBeJoinedAgainWhenBack) {
 }
 
 TEST_F(SpoutTextureTest, AnEmptyNameJoinsTheFirstLiveSenderAndLearnsItsName) {
-    // "\x01" sorts before every name other tests publish.
+    // "\x01" sorts before every name other tests publish; the lock keeps out the other tests
+    // that rely on it.
+    test::FirstSenderLock lock;
+    ASSERT_TRUE(lock.held());
     std::string first = "\x01" + test::uniqueSenderName("first"), second = "\x02" + test::uniqueSenderName("2nd");
     SpoutSender a, b;
     ASSERT_TRUE(b.CreateSender(second.c_str(), 5, 2, 87));

@@ -159,6 +159,8 @@ TEST_F(SpoutLibTest, NamesAreKeptCutOrLearned) {
     EXPECT_FALSE(longName->receive(false)) << "no sender could have it";
 
     // An empty name joins the first live sender, whose name the receiver then reports.
+    test::FirstSenderLock lock;
+    ASSERT_TRUE(lock.held());
     std::string first = "\x01" + name;
     test::SegmentForge firstCleanup(first);
     auto sender = SpoutLib::Sender::create(first);
