@@ -4,21 +4,78 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace test {
 
+namespace {
+
+// See initTestDisplay(): about 5 s in all.
+constexpr int kDisplayAttempts = 50;
+constexpr auto kDisplayRetryPause = std::chrono::milliseconds(100);
+
+std::string& lastError() {
+    static std::string text;
+    return text;
+}
+
+void keepGLFWError(int code, const char* description) {
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "GLFW error 0x%x: ", code);
+    lastError() = prefix + std::string(description ? description : "");
+}
+
+// Only while the tests open their display and window: the toolkit's windows report GLFW
+// errors their own way.
+class ScopedErrorCapture {
+public:
+    ScopedErrorCapture() : previous(glfwSetErrorCallback(keepGLFWError)) {}
+    ~ScopedErrorCapture() { glfwSetErrorCallback(previous); }
+    ScopedErrorCapture(const ScopedErrorCapture&) = delete;
+    ScopedErrorCapture& operator=(const ScopedErrorCapture&) = delete;
+
+private:
+    GLFWerrorfun previous;
+};
+
+GLFWwindow* openHiddenWindow() {
+    if (!initTestDisplay())
+        return nullptr;
+    ScopedErrorCapture capture;
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    return glfwCreateWindow(64, 64, "test", nullptr, nullptr);
+}
+
+} // namespace
+
+bool displayNamed() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+std::string lastGLFWError() { return lastError(); }
+
+bool initTestDisplay() {
+    ScopedErrorCapture capture;
+    for (int attempt = 1;; ++attempt) {
+        if (glfwInit())
+            return true;
+        if (!displayNamed() || attempt == kDisplayAttempts)
+            return false;
+        std::this_thread::sleep_for(kDisplayRetryPause);
+    }
+}
+
 GLTestContext* GLTestContext::get() {
     static GLTestContext* context = [] () -> GLTestContext* {
-        if (!glfwInit())
-            return nullptr;
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        GLFWwindow* window = glfwCreateWindow(64, 64, "test", nullptr, nullptr);
+        GLFWwindow* window = openHiddenWindow();
         if (!window)
             return nullptr;
         glfwMakeContextCurrent(window);
@@ -48,8 +105,10 @@ std::string drainGLErrors() {
 
 void GLTest::SetUp() {
     GLTestContext* context = GLTestContext::get();
+    if (!context && displayNamed())
+        FAIL() << "no OpenGL 4.3 core context on display " << std::getenv("DISPLAY") << ": " << lastGLFWError();
     if (!context)
-        GTEST_SKIP() << "no OpenGL 4.3 core context (run under xvfb-run)";
+        GTEST_SKIP() << "no display: the GL tests run under xvfb-run";
     glfwMakeContextCurrent(context->window());
     drainGLErrors();
 }

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "GLTestContext.h"
 #include "ofAppRunner.h"
 
 namespace test {
@@ -54,11 +56,16 @@ struct RecordingApp : ofBaseApp {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!probe() && displayNamed())
+            FAIL() << "no window can be opened on display " << std::getenv("DISPLAY") << ": " << lastGLFWError();
         if (!probe())
-            GTEST_SKIP() << "no window can be opened (run under xvfb-run)";
+            GTEST_SKIP() << "no display: the window tests run under xvfb-run";
     }
     static bool probe() {
         static bool ok = [] {
+            // The toolkit's own set-up of GLFW then finds it ready.
+            if (!initTestDisplay())
+                return false;
             auto w = ofCreateWindow(hiddenWindow());
             if (w)
                 w->setWindowShouldClose();

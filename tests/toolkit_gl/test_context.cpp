@@ -53,6 +53,8 @@ class ContextTest : public test::GLTest {
 protected:
     void SetUp() override {
         test::GLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ofSetStyle(ofStyle{});
         ofDisableArbTex();
         ofPixels pixels(1, 1, 4);
@@ -60,7 +62,8 @@ protected:
         white.allocate(pixels);
     }
     void TearDown() override {
-        glfwMakeContextCurrent(test::GLTestContext::get()->window());
+        if (test::GLTestContext::get())
+            glfwMakeContextCurrent(test::GLTestContext::get()->window());
         ofEnableArbTex();
         test::GLTest::TearDown();
     }
