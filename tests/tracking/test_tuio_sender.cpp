@@ -266,14 +266,22 @@ struct Dumping : testing::Test {
         tuio.setSize(640, 480);
         tuio.setup();
         // Datagrams sent before oscdump listens are lost: send until one shows.
+        int sent = 0;
         bool listening = false;
-        for (int i = 0; i < 100 && !listening; ++i) {
+        while (sent < 100 && !listening) {
             tuio.send2Dblb({});
+            ++sent;
             listening = dump->readLine(100).has_value();
         }
         ASSERT_TRUE(listening) << "oscdump printed nothing";
-        while (dump->readLine(300))
-            ;
+        // Every frame after the first one shown reached it too; a pause in its printing (a
+        // loaded machine) must not leave their lines for the test, so read up to the last fseq.
+        for (bool last = false; !last;) {
+            auto line = dump->readLine();
+            ASSERT_TRUE(line) << "the fseq of frame " << sent << " never showed";
+            DumpLine d = parse(*line);
+            last = d.args.size() == 2 && d.args[0] == "\"fseq\"" && d.args[1] == std::to_string(sent);
+        }
         tuio.portText = tuio.portText.get(); // the same destination again: frames from 1
     }
     void TearDown() override { delete dump; }
