@@ -16,7 +16,9 @@ function(tactilon_test name)
     cmake_parse_arguments(ARG "GL" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    # Listing a program's tests starts it (and loads OpenCV's many libraries); the default
+    # 5 s allowed for that can run out on a loaded two-core machine.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS "$<IF:$<BOOL:${ARG_GL}>,gl,cpu>")
 endfunction()
 

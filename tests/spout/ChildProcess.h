@@ -1,6 +1,8 @@
 #pragma once
 // A program run as a child process for the length of a test; terminated and reaped at the end.
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <spawn.h>
 #include <string>
@@ -47,13 +49,26 @@ public:
 
     bool started() const { return pid > 0; }
     void signal(int number) { kill(pid, number); }
-    // Waits for the end; the exit code, or 128 + signal.
-    int wait() {
-        if (exited)
+    // Waits for the end; the exit code, or 128 + signal. A child still running after the
+    // patience is killed and -1 returned, so a child that never ends fails the test instead of
+    // holding the whole run until ctest's own time-out.
+    int wait(std::chrono::seconds patience = std::chrono::seconds(30)) {
+        if (exited || pid <= 0)
             return status;
+        const auto until = std::chrono::steady_clock::now() + patience;
         int raw = 0;
-        waitpid(pid, &raw, 0);
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &raw, WNOHANG)) == 0 || (ended < 0 && errno == EINTR)) {
+            if (std::chrono::steady_clock::now() >= until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                break;
+            }
+            usleep(10000);
+        }
         exited = true;
+        if (ended != pid)
+            return status = -1;
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
         return status;
     }
