@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "ofAppBaseWindow.h"
+#include "ofLog.h"
 
 const char* const ofxCorvixApp::kStageNames[kStageCount] = {"RAW", "RESULT", "BG", "FG", "HIGHPASS", "AMPLIFY"};
 
@@ -15,11 +17,10 @@ namespace {
 constexpr int kListenerPriority = OF_EVENT_ORDER_AFTER_APP;
 
 // A window side from a stored float, truncated toward zero. A file may hold anything, and a
-// float outside int's range (or not a number) has no int: such a side becomes 0, which the
-// window turns down with a warning.
-int windowSide(float value) {
+// float outside int's range (or not a number) has no int.
+std::optional<int> windowSide(float value) {
     if (!std::isfinite(value) || std::fabs(value) >= float(std::numeric_limits<int>::max()))
-        return 0;
+        return std::nullopt;
     return int(value);
 }
 
@@ -105,4 +106,12 @@ void ofxCorvixApp::onVerticalSyncChanged(bool& value) { ofSetVerticalSync(value)
 // Not clamped: the limiter treats 0 and less as no limit.
 void ofxCorvixApp::onFpsLimitationChanged(int& value) { ofSetFrameRate(value); }
 
-void ofxCorvixApp::onAppSizeChanged(ofVec2f& value) { ofSetWindowShape(windowSide(value.x), windowSide(value.y)); }
+void ofxCorvixApp::onAppSizeChanged(ofVec2f& value) {
+    std::optional<int> width = windowSide(value.x), height = windowSide(value.y);
+    if (!width || !height) {
+        ofLogWarning("ofxCorvixApp") << "app size " << value.x << " x " << value.y
+                                     << " is no window size; the window keeps its own";
+        return;
+    }
+    ofSetWindowShape(*width, *height);
+}
