@@ -18,6 +18,7 @@
 
 #include <imgui.h>
 
+#include "FilterGLSupport.h"
 #include "GLTestContext.h"
 #include "OscPeers.h"
 #include "TestSupport.h"
@@ -30,15 +31,8 @@ namespace {
 
 constexpr int kFrames = 8;
 
-ofTexture upload(const cv::Mat& bgr) {
-    ofTexture texture;
-    texture.allocate(bgr.cols, bgr.rows, GL_RGB8);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    texture.loadData(bgr.data, bgr.cols, bgr.rows, GL_BGR, GL_UNSIGNED_BYTE);
-    return texture;
-}
-
-// The application on the scene at a size, set up in a data folder of its own.
+// The application on the scene at a size (grey, so its channel order does not matter), set up
+// in a data folder of its own.
 struct Rig {
     Rig(int width, int height) {
         ofSetDataPathRoot(data.path());
@@ -49,7 +43,7 @@ struct Rig {
         app->setup();
         ImGui::GetIO().IniFilename = nullptr;
         for (int f = 0; f < kFrames; ++f)
-            frames.push_back(upload(testvideo::drawFrame(f * 4, testvideo::kFrames, cv::Size(width, height))));
+            frames.push_back(filtertest::makeTexture(testvideo::drawFrame(f * 4, testvideo::kFrames, cv::Size(width, height))));
         app->sharedInputTexture = &frames[0];
         frame(); // the first frame captures the background
     }
