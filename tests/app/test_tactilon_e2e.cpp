@@ -296,15 +296,22 @@ TEST_F(Tactilon, WithoutAPlayableVideoItSaysSoEveryFrameAndKeepsRunning) {
     data.write("settings.xml", settingsFor(peer.port(), "broken.avi", receiver));
     Program program(data);
     ASSERT_TRUE(program.started());
-    std::vector<Frame> frames = listen(program, 2.0);
-    EXPECT_TRUE(frames.empty()) << "no input, no TUIO";
+    ASSERT_GT(program.programPid(), 0);
+    const std::string line = "tex.isAllocated() == false\n";
+    auto lines = [&] {
+        std::string out = data.read("stdout.txt");
+        size_t count = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    // It runs frame after frame, saying so each time.
+    for (auto until = std::chrono::steady_clock::now() + kPatience;
+         lines() < 20 && !program.hasEnded() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(lines(), 20u) << data.read("stdout.txt");
     EXPECT_EQ(program.terminate(), 0);
-    expectSilence();
+    EXPECT_TRUE(peer.drain().empty()) << "no input, no TUIO";
     std::string out = data.read("stdout.txt");
-    size_t lines = 0;
-    for (size_t at = out.find("tex.isAllocated() == false\n"); at != std::string::npos;
-         at = out.find("tex.isAllocated() == false\n", at + 1))
-        ++lines;
-    EXPECT_GT(lines, 5u) << out;
-    EXPECT_NE(out.find("ofVideoPlayer"), std::string::npos) << "the player says why, once:\n" << out;
+    EXPECT_NE(out.find("ofVideoPlayer"), std::string::npos) << "the player says why:\n" << out;
 }
