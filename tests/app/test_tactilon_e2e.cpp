@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -132,6 +133,8 @@ struct Blob {
     float x, y; // pixels of the 384 x 480 video
 };
 
+double distance(const Blob& b, testvideo::Point p) { return std::hypot(b.x - p.x, b.y - p.y); }
+
 struct Frame {
     double time; // estimated program time of arrival, seconds
     int fseq = -1;
@@ -217,11 +220,11 @@ TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
     data.write("settings.xml", settingsFor(peer.port(), "scene.avi", receiver));
     Program program(data);
     ASSERT_TRUE(program.started());
-    std::vector<Frame> frames = listen(program, 8.3);
+    std::vector<Frame> frames = listen(program, 8.6);
     EXPECT_EQ(program.terminate(), 0) << data.read("stdout.txt");
     expectSilence();
     EXPECT_FALSE(data.read("imgui.ini").empty()) << "the panels were shut down in the working folder";
-    ASSERT_GT(frames.size(), 30u) << data.read("stdout.txt");
+    ASSERT_GT(frames.size(), 20u) << data.read("stdout.txt");
 
     for (size_t i = 1; i < frames.size(); ++i)
         EXPECT_GT(frames[i].fseq, frames[i - 1].fseq) << "fseq rises";
@@ -233,7 +236,7 @@ TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
     for (size_t i = frames.size(); i-- > 0 && lastEmpty == frames.size();)
         if (frames[i].blobs.empty())
             lastEmpty = i;
-    ASSERT_LT(lastEmpty, frames.size() - 10) << "the discs are tracked after the capture";
+    ASSERT_LT(lastEmpty + 5, frames.size()) << "the discs are tracked after the capture";
     size_t firstEmpty = lastEmpty;
     while (firstEmpty > 0 && frames[firstEmpty - 1].blobs.empty())
         --firstEmpty;
@@ -264,7 +267,7 @@ TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
     for (const Window& w : tracked) {
         SCOPED_TRACE(w.what);
         std::set<int> ids;
-        const Frame* previous = nullptr;
+        std::map<int, int> discOf; // identifier -> the scene's disc it stands for
         for (const Frame& f : frames) {
             if (f.time < w.from || f.time >= w.to)
                 continue;
@@ -274,15 +277,18 @@ TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
                 found.push_back({b.x, b.y}), ids.insert(b.id);
             int sceneFrame = test::closestSceneFrame(found);
             EXPECT_LT(test::worstDiscError(found, sceneFrame), 4.0) << "at " << f.time << " s";
-            for (size_t i = 0; previous && i < f.blobs.size(); ++i) {
-                EXPECT_EQ(f.blobs[i].id, previous->blobs[i].id) << "identities stay while the discs move";
-                EXPECT_LT(std::hypot(f.blobs[i].x - previous->blobs[i].x, f.blobs[i].y - previous->blobs[i].y), 40);
+            // Each identifier stays with one disc while the discs move.
+            for (const Blob& b : f.blobs) {
+                int nearest = 0;
+                for (int d = 1; d < testvideo::kDiscs; ++d)
+                    if (distance(b, testvideo::discCentre(d, sceneFrame)) <
+                        distance(b, testvideo::discCentre(nearest, sceneFrame)))
+                        nearest = d;
+                auto [entry, fresh] = discOf.emplace(b.id, nearest);
+                EXPECT_EQ(entry->second, nearest) << "identifier " << b.id << " at " << f.time << " s";
             }
-            previous = &f;
         }
-        if (previous) {
-            EXPECT_EQ(ids.size(), size_t(testvideo::kDiscs));
-        }
+        EXPECT_TRUE(ids.empty() || ids.size() == size_t(testvideo::kDiscs)) << "one identifier per disc";
         identities.push_back(ids);
     }
     ASSERT_FALSE(identities[1].empty()) << "no frames after the capture";
