@@ -25,6 +25,7 @@
 #include "TestVideoPattern.h"
 #include "ofAppBaseWindow.h"
 #include "ofFileUtils.h"
+#include "ofLog.h"
 #include "ofxCorvixApp.h"
 
 namespace {
@@ -36,8 +37,10 @@ constexpr int kFrames = 8;
 struct Rig {
     Rig(int width, int height) {
         ofSetDataPathRoot(data.path());
+        // Discs of the larger frames outgrow the default "Max Size" of 50 pixels.
         data.write("settings.xml", "<ofxImGuiParameter><TUIO><Port>" + std::to_string(peer.port()) +
-                                       "</Port></TUIO></ofxImGuiParameter>");
+                                       "</Port></TUIO><Contour_Finder><Max_Size>100</Max_Size></Contour_Finder>"
+                                       "</ofxImGuiParameter>");
         current = std::make_unique<ofScopedCurrentWindow>(&window);
         app = std::make_shared<ofxCorvixApp>();
         app->setup();
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_app: no OpenGL 4.3 core context (run it under xvfb-run)\n");
         return 1;
     }
+    ofSetLogLevel(OF_LOG_WARNING); // not a line per set-up
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
