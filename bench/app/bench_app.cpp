@@ -38,15 +38,17 @@ struct Rig {
     Rig(int width, int height) {
         ofSetDataPathRoot(data.path());
         // Discs of the larger frames outgrow the default "Max Size" of 50 pixels.
-        data.write("settings.xml", "<ofxImGuiParameter><TUIO><Port>" + std::to_string(peer.port()) +
-                                       "</Port></TUIO><Contour_Finder><Max_Size>100</Max_Size></Contour_Finder>"
-                                       "</ofxImGuiParameter>");
+        data.write("settings.xml",
+                   "<ofxImGuiParameter><TUIO><Port>" + std::to_string(peer.port()) +
+                       "</Port></TUIO><Contour_Finder><Max_Size>100</Max_Size></Contour_Finder>"
+                       "</ofxImGuiParameter>");
         current = std::make_unique<ofScopedCurrentWindow>(&window);
         app = std::make_shared<ofxCorvixApp>();
         app->setup();
         ImGui::GetIO().IniFilename = nullptr;
         for (int f = 0; f < kFrames; ++f)
-            frames.push_back(filtertest::makeTexture(testvideo::drawFrame(f * 4, testvideo::kFrames, cv::Size(width, height))));
+            frames.push_back(filtertest::makeTexture(
+                testvideo::drawFrame(f * 4, testvideo::kFrames, cv::Size(width, height))));
         app->sharedInputTexture = &frames[0];
         frame(); // the first frame captures the background
     }

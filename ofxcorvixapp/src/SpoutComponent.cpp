@@ -19,7 +19,9 @@ ofxCorvixApp::SpoutComponent::~SpoutComponent() {
     enable.removeListener(this, &SpoutComponent::onEnableChanged, kListenerPriority);
 }
 
-std::string ofxCorvixApp::SpoutComponent::getName() const { return stageName; }
+std::string ofxCorvixApp::SpoutComponent::getName() const {
+    return stageName;
+}
 
 void ofxCorvixApp::SpoutComponent::onEnableChanged(bool& value) {
     if (value && !sender)

@@ -9,7 +9,8 @@
 #include "ofAppBaseWindow.h"
 #include "ofLog.h"
 
-const char* const ofxCorvixApp::kStageNames[kStageCount] = {"RAW", "RESULT", "BG", "FG", "HIGHPASS", "AMPLIFY"};
+const char* const ofxCorvixApp::kStageNames[kStageCount] = {"RAW", "RESULT",   "BG",
+                                                            "FG",  "HIGHPASS", "AMPLIFY"};
 
 namespace {
 
@@ -92,19 +93,27 @@ void ofxCorvixApp::setup() {
     tuio.setup();
 }
 
-void ofxCorvixApp::exit() { ofxImGuiParameter::exitAll(); }
+void ofxCorvixApp::exit() {
+    ofxImGuiParameter::exitAll();
+}
 
-void ofxCorvixApp::windowResized(int width, int height) { appSize = ofVec2f(float(width), float(height)); }
+void ofxCorvixApp::windowResized(int width, int height) {
+    appSize = ofVec2f(float(width), float(height));
+}
 
 void ofxCorvixApp::keyPressed(int key) {
     if (key == ' ' && spoutReceiver)
         spoutReceiver->platformReceiver.SelectSenderPanel(nullptr);
 }
 
-void ofxCorvixApp::onVerticalSyncChanged(bool& value) { ofSetVerticalSync(value); }
+void ofxCorvixApp::onVerticalSyncChanged(bool& value) {
+    ofSetVerticalSync(value);
+}
 
 // Not clamped: the limiter treats 0 and less as no limit.
-void ofxCorvixApp::onFpsLimitationChanged(int& value) { ofSetFrameRate(value); }
+void ofxCorvixApp::onFpsLimitationChanged(int& value) {
+    ofSetFrameRate(value);
+}
 
 void ofxCorvixApp::onAppSizeChanged(ofVec2f& value) {
     std::optional<int> width = windowSide(value.x), height = windowSide(value.y);

@@ -102,8 +102,8 @@ void ofxCorvixApp::draw() {
 }
 
 void ofxCorvixApp::drawDebugView() {
-    ofTexture* stages[kStageCount] = {&filterChain.rawTexture,     &filterChain.resultTexture,
-                                      &filterChain.bgTexture,      &filterChain.fgTexture,
+    ofTexture* stages[kStageCount] = {&filterChain.rawTexture,      &filterChain.resultTexture,
+                                      &filterChain.bgTexture,       &filterChain.fgTexture,
                                       &filterChain.highpassTexture, &filterChain.amplifyTexture};
     ofPushStyle();
     ofDisableAlphaBlending();
@@ -132,8 +132,8 @@ void ofxCorvixApp::drawDebugView() {
         ofEnableAlphaBlending();
         ofSetColor(255, 0, 0, 31);
         const ofRectangle& area = tuio.hotArea2dBlb.get();
-        ofDrawRectangle(rect0.x + area.x * rect0.width, rect0.y + area.y * rect0.height, area.width * rect0.width,
-                        area.height * rect0.height);
+        ofDrawRectangle(rect0.x + area.x * rect0.width, rect0.y + area.y * rect0.height,
+                        area.width * rect0.width, area.height * rect0.height);
         ofPopStyle();
     }
 

@@ -34,17 +34,18 @@ void AppTest::TearDown() {
 
 void AppTest::writeSettings(const Settings& s) {
     std::string name = s.receiverName.empty() ? quietName : s.receiverName;
-    data.write("settings.xml", "<ofxImGuiParameter>\n"
-                               "    <TUIO IsOpen=\"false\"><Port>" +
-                                   std::to_string(tuioPeer.port()) +
-                                   "</Port></TUIO>\n"
-                                   "    <Spout IsOpen=\"false\">\n"
-                                   "        <Receiver IsOpen=\"false\"><name>" +
-                                   name + "</name></Receiver>\n" + "        <Sender IsOpen=\"false\">" + s.sender +
-                                   "</Sender>\n"
-                                   "    </Spout>\n"
-                                   "    <Tester IsOpen=\"false\"><video_path>" +
-                                   s.videoPath + "</video_path></Tester>\n" + s.topLevel + "</ofxImGuiParameter>\n");
+    data.write("settings.xml",
+               "<ofxImGuiParameter>\n"
+               "    <TUIO IsOpen=\"false\"><Port>" +
+                   std::to_string(tuioPeer.port()) +
+                   "</Port></TUIO>\n"
+                   "    <Spout IsOpen=\"false\">\n"
+                   "        <Receiver IsOpen=\"false\"><name>" +
+                   name + "</name></Receiver>\n" + "        <Sender IsOpen=\"false\">" + s.sender +
+                   "</Sender>\n"
+                   "    </Spout>\n"
+                   "    <Tester IsOpen=\"false\"><video_path>" +
+                   s.videoPath + "</video_path></Tester>\n" + s.topLevel + "</ofxImGuiParameter>\n");
 }
 
 void AppTest::startApp() {
@@ -71,6 +72,8 @@ std::string AppTest::makeTestVideo(const std::string& name, int frames) {
     return path;
 }
 
-cv::Mat greyImage(int width, int height, int level) { return cv::Mat(height, width, CV_8UC3, cv::Scalar::all(level)); }
+cv::Mat greyImage(int width, int height, int level) {
+    return cv::Mat(height, width, CV_8UC3, cv::Scalar::all(level));
+}
 
 } // namespace apptest

@@ -63,8 +63,8 @@ TEST_F(AppFrame, TheBackgroundIsCapturedInEveryFrameFromThreeToJustUnderSixSecon
         bool captures;
     };
     // The first frame captures because there is no background yet.
-    const Step steps[] = {{1000, 40, true},   {2999, 80, false}, {3000, 120, true},
-                          {5999, 160, true},  {6000, 200, false}, {90000, 230, false}};
+    const Step steps[] = {{1000, 40, true},  {2999, 80, false},  {3000, 120, true},
+                          {5999, 160, true}, {6000, 200, false}, {90000, 230, false}};
     start(1000);
     double background = 0;
     for (const Step& step : steps) {
@@ -167,13 +167,14 @@ TEST_F(AppFrame, TheDrawShowsTheSixStagesInTheirCellsGreyWithTheHotAreaOverRaw) 
     app->filterChain.highpassEnable = false;
     updateWith(apptest::greyImage(16, 16, 100), 100000);
     updateWith(apptest::greyImage(16, 16, 160), 100033);
-    const ofTexture* stages[] = {&app->filterChain.rawTexture, &app->filterChain.resultTexture,
-                                 &app->filterChain.bgTexture,  &app->filterChain.fgTexture,
+    const ofTexture* stages[] = {&app->filterChain.rawTexture,      &app->filterChain.resultTexture,
+                                 &app->filterChain.bgTexture,       &app->filterChain.fgTexture,
                                  &app->filterChain.highpassTexture, &app->filterChain.amplifyTexture};
     double levels[6];
     for (int i = 0; i < 6; ++i)
         levels[i] = levelOf(*stages[i]);
-    ASSERT_GT(std::abs(levels[0] - levels[2]), 20) << "RAW and BG must differ for the test to tell cells apart";
+    ASSERT_GT(std::abs(levels[0] - levels[2]), 20)
+        << "RAW and BG must differ for the test to tell cells apart";
     ASSERT_GT(std::abs(levels[2] - levels[3]), 20);
 
     app->exit(); // the panels are gone: the draw shows the pipeline view alone

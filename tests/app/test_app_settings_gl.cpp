@@ -24,7 +24,8 @@ Names itemNames(const std::vector<ofxImGuiParameter::Item*>& items) {
     return names;
 }
 
-const ofxImGuiParameter::Item* child(const std::vector<ofxImGuiParameter::Item*>& items, const std::string& name) {
+const ofxImGuiParameter::Item* child(const std::vector<ofxImGuiParameter::Item*>& items,
+                                     const std::string& name) {
     for (auto* item : items)
         if (item->param->getName() == name)
             return item;
@@ -47,8 +48,8 @@ TEST_F(AppSettings, ThePanelHoldsTheTenItemsInOrderAndSavesThemSo) {
     writeSettings();
     startApp();
     const auto& items = app->gui.getItems();
-    EXPECT_EQ(itemNames(items), (Names{"vertical sync", "fps limitation", "app size", "Enable", "TUIO", "Contour Finder",
-                                       "Blob Tracker", "Corvix", "Spout", "Tester"}));
+    EXPECT_EQ(itemNames(items), (Names{"vertical sync", "fps limitation", "app size", "Enable", "TUIO",
+                                       "Contour Finder", "Blob Tracker", "Corvix", "Spout", "Tester"}));
     ASSERT_EQ(items.size(), 10u);
     EXPECT_EQ(itemNames(items[3]->children),
               (Names{"Enable TUIO 2D Blob", "Enable Draw Debug Info", "Enable Draw HotArea 2D Blob"}));
@@ -65,9 +66,9 @@ TEST_F(AppSettings, ThePanelHoldsTheTenItemsInOrderAndSavesThemSo) {
     const TiXmlElement* root = saved.RootElement();
     ASSERT_NE(root, nullptr);
     EXPECT_STREQ(root->Value(), "ofxImGuiParameter");
-    EXPECT_EQ(elementNames(root), (Names{"Settings4ofxImGuiParameter", "vertical_sync", "fps_limitation", "app_size",
-                                         "Enable", "TUIO", "Contour_Finder", "Blob_Tracker", "Corvix", "Spout",
-                                         "Tester"}));
+    EXPECT_EQ(elementNames(root),
+              (Names{"Settings4ofxImGuiParameter", "vertical_sync", "fps_limitation", "app_size", "Enable",
+                     "TUIO", "Contour_Finder", "Blob_Tracker", "Corvix", "Spout", "Tester"}));
     EXPECT_STREQ(root->FirstChildElement("vertical_sync")->GetText(), "true");
     EXPECT_STREQ(root->FirstChildElement("fps_limitation")->GetText(), "60");
     EXPECT_STREQ(root->FirstChildElement("app_size")->FirstChildElement("X")->GetText(), "1024");
@@ -94,7 +95,8 @@ TEST_F(AppSettings, ALoadAppliesSyncFrameRateSizeAndStageSwitchesThroughTheListe
 }
 
 TEST_F(AppSettings, WithoutAReadableFileNothingIsAppliedToTheWindow) {
-    for (const char* contents : {"", "<ofxImGuiParameter><vertical_sync>tr", "<other><fps_limitation>5</fps_limitation></other>"}) {
+    for (const char* contents :
+         {"", "<ofxImGuiParameter><vertical_sync>tr", "<other><fps_limitation>5</fps_limitation></other>"}) {
         SCOPED_TRACE(contents);
         if (*contents)
             data.write("settings.xml", contents);
@@ -171,7 +173,8 @@ TEST_F(AppSettings, TheSpaceKeyListsTheSendersOnlyWhileThereIsAReceiver) {
     ofTexture frontEnd = filtertest::makeTexture(apptest::greyImage(4, 4, 10));
     app->sharedInputTexture = &frontEnd;
     app->getInputTexture();
-    EXPECT_EQ(printed([&] { app->keyPressed(' '); }), "") << "no receiver while the front end supplies the input";
+    EXPECT_EQ(printed([&] { app->keyPressed(' '); }), "")
+        << "no receiver while the front end supplies the input";
 
     app->sharedInputTexture = nullptr;
     app->getInputTexture();

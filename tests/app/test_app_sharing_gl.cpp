@@ -43,8 +43,7 @@ protected:
     }
     // Updates, the clock a little over a second further each time so that every call may try
     // the receiver, until the condition holds or patience runs out.
-    template <class Condition>
-    bool updateUntil(Condition condition) {
+    template <class Condition> bool updateUntil(Condition condition) {
         for (auto until = Clock::now() + kPatience; Clock::now() < until;) {
             clock.advanceMillis(1001);
             update();
@@ -72,14 +71,15 @@ TEST_F(AppSharing, TheToolsSenderBecomesTheInputAndItsFramesReachTheChain) {
     startApp();
     auto child = startSender({"--size", "192x240"});
     std::string out = printed([&] { ASSERT_TRUE(updateUntil([&] { return receiving(); })); });
-    EXPECT_NE(out.find("[SpoutLib::Receiver] '" + quietName + "' is created 192x240\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[SpoutLib::Receiver] '" + quietName + "' is created 192x240\n"), std::string::npos)
+        << out;
 
     // The next updates process the sender's frames: the scene's discs, where the scene has them.
     bool seen = updateUntil([&] {
         auto discs = discsInRaw();
         return discs.size() == size_t(testvideo::kDiscs) &&
-               test::worstDiscError(discs, test::closestSceneFrame(discs, testvideo::kFrames), testvideo::kFrames, 0.5,
-                                    0.5) < 2.0;
+               test::worstDiscError(discs, test::closestSceneFrame(discs, testvideo::kFrames),
+                                    testvideo::kFrames, 0.5, 0.5) < 2.0;
     });
     EXPECT_TRUE(seen);
     EXPECT_EQ(app->filterChain.rawTexture.getWidth(), 192);
@@ -96,7 +96,8 @@ TEST_F(AppSharing, TheReceiversTextureFollowsTheSendersSizeAndItsEndIsNoticed) {
         if (receiving())
             widths.insert(app->spoutReceiver->texture.getWidth());
         return widths.size() == 2;
-    })) << "sizes seen: " << widths.size();
+    })) << "sizes seen: "
+        << widths.size();
     EXPECT_EQ(widths, (std::set<float>{96, 192}));
 
     child->signal(SIGTERM);
@@ -131,8 +132,9 @@ TEST_F(AppSharing, TheEnabledStageSendersPublishWhatTheChainShows) {
         const char* name;
         const ofTexture& texture;
     };
-    for (const Stage& stage : {Stage{"RAW", app->filterChain.rawTexture}, Stage{"RESULT", app->filterChain.resultTexture},
-                               Stage{"FG", app->filterChain.fgTexture}}) {
+    for (const Stage& stage :
+         {Stage{"RAW", app->filterChain.rawTexture}, Stage{"RESULT", app->filterChain.resultTexture},
+          Stage{"FG", app->filterChain.fgTexture}}) {
         SCOPED_TRACE(stage.name);
         spout::SharedFrameReader reader;
         ASSERT_EQ(reader.open(stage.name), "");

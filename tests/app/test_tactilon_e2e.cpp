@@ -59,8 +59,16 @@ double processStart(pid_t pid) {
 class Program {
 public:
     Program(const test::TempDir& data) : pidFile(data.file("tactilon.pid")) {
-        std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c",
-                                      "echo $$ >\"$1\"; exec \"$2\"", "sh", pidFile, TACTILON};
+        std::vector<std::string> args{"xvfb-run",
+                                      "-a",
+                                      "-s",
+                                      "-screen 0 1280x1024x24",
+                                      "sh",
+                                      "-c",
+                                      "echo $$ >\"$1\"; exec \"$2\"",
+                                      "sh",
+                                      pidFile,
+                                      TACTILON};
         std::vector<std::string> env{"TACTILON_DATA=" + data.path()};
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("TACTILON_DATA=", 0) != 0)
@@ -69,7 +77,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, data.path().c_str());
         std::string out = data.file("stdout.txt");
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         std::vector<char*> argv = pointers(args), envp = pointers(env);
         if (posix_spawnp(&runner, "xvfb-run", &actions, nullptr, argv.data(), envp.data()) != 0)
@@ -133,7 +142,9 @@ struct Blob {
     float x, y; // pixels of the 384 x 480 video
 };
 
-double distance(const Blob& b, testvideo::Point p) { return std::hypot(b.x - p.x, b.y - p.y); }
+double distance(const Blob& b, testvideo::Point p) {
+    return std::hypot(b.x - p.x, b.y - p.y);
+}
 
 struct Frame {
     double time; // estimated program time of arrival, seconds
@@ -155,7 +166,8 @@ Frame readFrame(const osctest::Packet& packet, double time) {
         if (command == "set") {
             EXPECT_EQ(m.typeTags, "sifffffffffff");
             EXPECT_EQ(frame.fseq, -1) << "every set comes before fseq";
-            frame.blobs.push_back({m.args[1].i, m.args[2].f * testvideo::kWidth, m.args[3].f * testvideo::kHeight});
+            frame.blobs.push_back(
+                {m.args[1].i, m.args[2].f * testvideo::kWidth, m.args[3].f * testvideo::kHeight});
             setIds.push_back(m.args[1].i);
         } else if (command == "alive") {
             for (size_t i = 1; i < m.args.size(); ++i)
