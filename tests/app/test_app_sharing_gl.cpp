@@ -113,7 +113,8 @@ TEST_F(AppSharing, TheReceiversTextureFollowsTheSendersSizeAndItsEndIsNoticed) {
 }
 
 TEST_F(AppSharing, TheEnabledStageSendersPublishWhatTheChainShows) {
-    writeSettings(apptest::Settings().senders("<RAW>true</RAW><RESULT>true</RESULT><FG>true</FG>"));
+    writeSettings(apptest::Settings().senders(
+        "<RAW>true</RAW><RESULT>true</RESULT><BG>true</BG><FG>true</FG><AMPLIFY>true</AMPLIFY>"));
     startApp();
     app->enableTuio2dBlob = false; // the senders do not depend on it
     cv::Mat surface = apptest::greyImage(32, 24, 30), touched = surface.clone();
@@ -122,7 +123,8 @@ TEST_F(AppSharing, TheEnabledStageSendersPublishWhatTheChainShows) {
     app->sharedInputTexture = &input;
     std::string out = printed([&] { update(); });
     EXPECT_EQ(out, "[SpoutLib::Sender] 'RAW' is created\n[SpoutLib::Sender] 'RESULT' is created\n"
-                   "[SpoutLib::Sender] 'FG' is created\n")
+                   "[SpoutLib::Sender] 'BG' is created\n[SpoutLib::Sender] 'FG' is created\n"
+                   "[SpoutLib::Sender] 'AMPLIFY' is created\n")
         << "in key order, at the first send";
     input = filtertest::makeTexture(touched);
     clock.advanceMillis(33);
@@ -132,9 +134,10 @@ TEST_F(AppSharing, TheEnabledStageSendersPublishWhatTheChainShows) {
         const char* name;
         const ofTexture& texture;
     };
-    for (const Stage& stage :
-         {Stage{"RAW", app->filterChain.rawTexture}, Stage{"RESULT", app->filterChain.resultTexture},
-          Stage{"FG", app->filterChain.fgTexture}}) {
+    const Filters& chain = app->filterChain;
+    for (const Stage& stage : {Stage{"RAW", chain.rawTexture}, Stage{"RESULT", chain.resultTexture},
+                               Stage{"BG", chain.bgTexture}, Stage{"FG", chain.fgTexture},
+                               Stage{"AMPLIFY", chain.amplifyTexture}}) {
         SCOPED_TRACE(stage.name);
         spout::SharedFrameReader reader;
         ASSERT_EQ(reader.open(stage.name), "");
@@ -149,7 +152,7 @@ TEST_F(AppSharing, TheEnabledStageSendersPublishWhatTheChainShows) {
         EXPECT_EQ(cv::norm(red, shown, cv::NORM_INF), 0) << "the published frame is the stage";
         EXPECT_GT(cv::countNonZero(shown), 0) << "and it shows something";
     }
-    EXPECT_FALSE(test::isListed("BG")) << "switches left off publish nothing";
+    EXPECT_FALSE(test::isListed("HIGHPASS")) << "a switch left off publishes nothing";
 
     app->spoutComponents.at(1)->enable = false;
     EXPECT_FALSE(test::isListed("RESULT")) << "switching off releases the sender";
