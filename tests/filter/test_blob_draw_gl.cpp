@@ -72,7 +72,7 @@ TEST_F(BlobDraw, TurnsTheRectangleAndItsCrossAboutTheRectanglesCentre) {
     EXPECT_TRUE(colourNear(straight, 40, 47, lightBlue));
     for (cv::Point beyond : {cv::Point(16, 40), cv::Point(64, 40), cv::Point(40, 28), cv::Point(40, 52)})
         EXPECT_FALSE(colourNear(straight, beyond.x, beyond.y, lightBlue)) << beyond;
-    EXPECT_TRUE(colourNear(straight, 20, 70, pink));      // the contour's top edge
+    EXPECT_TRUE(colourNear(straight, 20, 70, pink)); // the contour's top edge
     blob.angle = float(M_PI / 2);
     cv::Mat turned = renderBlob();
     EXPECT_TRUE(colourNear(turned, 40, 30, blue));      // top edge of the rectangle now 4 x 10
