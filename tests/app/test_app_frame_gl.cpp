@@ -44,6 +44,16 @@ protected:
             packets.push_back(osctest::decode(datagram));
         return packets;
     }
+    // What the application's draw shows in a window-sized frame buffer, as RGB from 0 to 1.
+    cv::Mat drawn() {
+        ofFbo target;
+        target.allocate(ofGetWidth(), ofGetHeight(), GL_RGBA8);
+        target.begin();
+        ofClear(0, 0, 0, 255);
+        app->draw();
+        target.end();
+        return filtertest::readRgb(target.getTexture());
+    }
 
     ofTexture input;
 };
@@ -180,15 +190,6 @@ TEST_F(AppFrame, TheDrawShowsTheSixStagesInTheirCellsGreyWithTheHotAreaOverRaw) 
     app->exit(); // the panels are gone: the draw shows the pipeline view alone
     app->enableDrawHotArea2dBlob = true;
     app->tuio.hotArea2dBlb = ofRectangle(0, 0, 0.5f, 1);
-    auto drawn = [&] {
-        ofFbo target;
-        target.allocate(310, 40, GL_RGBA8);
-        target.begin();
-        ofClear(0, 0, 0, 255);
-        app->draw();
-        target.end();
-        return filtertest::readRgb(target.getTexture());
-    };
     cv::Mat image = drawn();
     auto at = [&](int x, int y) { return image.at<cv::Vec3f>(y, x) * 255.0f; };
     for (int i = 0; i < 6; ++i) {
@@ -229,15 +230,6 @@ TEST_F(AppFrame, TheTrackedBlobsAreDrawnOverTheRawCellOnlyWhileTuioIsOn) {
     ASSERT_LT(bounds.width, 20) << "the disc, not the whole image";
 
     app->exit(); // the panels are gone: the draw shows the pipeline view alone
-    auto drawn = [&] {
-        ofFbo target;
-        target.allocate(382, 68, GL_RGBA8);
-        target.begin();
-        ofClear(0, 0, 0, 255);
-        app->draw();
-        target.end();
-        return filtertest::readRgb(target.getTexture());
-    };
     // The contour's pink (0xFF0099); the stages themselves are grey.
     auto pinkPixels = [](const cv::Mat& image) {
         std::vector<cv::Point> points;
