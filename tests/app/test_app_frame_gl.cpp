@@ -1,6 +1,6 @@
 // A frame of the tracking application: the forced and the requested background capture, the
 // TUIO switch, a frame without input, the window title, and the draw's stage grid with its
-// fitted rectangles, grey swizzle and hot area.
+// fitted rectangles, grey swizzle, hot area and tracked blobs.
 
 #include <epoxy/gl.h>
 
@@ -43,6 +43,16 @@ protected:
         for (auto& datagram : tuioPeer.drain())
             packets.push_back(osctest::decode(datagram));
         return packets;
+    }
+    // What the application's draw shows in a window-sized frame buffer, as RGB from 0 to 1.
+    cv::Mat drawn() {
+        ofFbo target;
+        target.allocate(ofGetWidth(), ofGetHeight(), GL_RGBA8);
+        target.begin();
+        ofClear(0, 0, 0, 255);
+        app->draw();
+        target.end();
+        return filtertest::readRgb(target.getTexture());
     }
 
     ofTexture input;
@@ -180,15 +190,6 @@ TEST_F(AppFrame, TheDrawShowsTheSixStagesInTheirCellsGreyWithTheHotAreaOverRaw) 
     app->exit(); // the panels are gone: the draw shows the pipeline view alone
     app->enableDrawHotArea2dBlob = true;
     app->tuio.hotArea2dBlb = ofRectangle(0, 0, 0.5f, 1);
-    auto drawn = [&] {
-        ofFbo target;
-        target.allocate(310, 40, GL_RGBA8);
-        target.begin();
-        ofClear(0, 0, 0, 255);
-        app->draw();
-        target.end();
-        return filtertest::readRgb(target.getTexture());
-    };
     cv::Mat image = drawn();
     auto at = [&](int x, int y) { return image.at<cv::Vec3f>(y, x) * 255.0f; };
     for (int i = 0; i < 6; ++i) {
@@ -210,5 +211,52 @@ TEST_F(AppFrame, TheDrawShowsTheSixStagesInTheirCellsGreyWithTheHotAreaOverRaw) 
     app->enableDrawDebugInfo = false;
     cv::Mat blank = drawn();
     EXPECT_EQ(cv::countNonZero(blank.reshape(1)), 0) << "without debug info nothing but the panels";
+    EXPECT_GL_OK();
+}
+
+TEST_F(AppFrame, TheTrackedBlobsAreDrawnOverTheRawCellOnlyWhileTuioIsOn) {
+    // 382 x 68: columns of 44, rows of 34. A 64 x 48 stage is limited by its width: drawn
+    // 41 wide from (251.5, 1.625), so texture pixels shrink by 41 / 64.
+    window.setWindowShape(382, 68);
+    start(100000);
+    updateWith(apptest::greyImage(64, 48, 20), 100000);
+    updateWith(discOn(64, 48, {40, 20}, 6), 100033);
+    ASSERT_EQ(app->blobTracker.getBlobs().size(), 1u);
+    // Where the contour's bounds land on the screen, a pixel of rasterisation either side.
+    const ofRectangle bounds = app->blobTracker.getBlobs()[0].boundingRect;
+    const float scale = 41.0f / 64.0f;
+    const ofRectangle expected(251.5f + bounds.x * scale - 1.5f, 1.625f + bounds.y * scale - 1.5f,
+                               bounds.width * scale + 3, bounds.height * scale + 3);
+    ASSERT_LT(bounds.width, 20) << "the disc, not the whole image";
+
+    app->exit(); // the panels are gone: the draw shows the pipeline view alone
+    // The contour's pink (0xFF0099); the stages themselves are grey.
+    auto pinkPixels = [](const cv::Mat& image) {
+        std::vector<cv::Point> points;
+        for (int y = 0; y < image.rows; ++y)
+            for (int x = 0; x < image.cols; ++x) {
+                cv::Vec3f p = image.at<cv::Vec3f>(y, x);
+                if (p[0] > 0.95f && p[1] < 0.05f && std::abs(p[2] - 0x99 / 255.0f) < 0.05f)
+                    points.push_back({x, y});
+            }
+        return points;
+    };
+    auto colouredPixels = [](const cv::Mat& image) {
+        int n = 0;
+        for (int y = 0; y < image.rows; ++y)
+            for (int x = 0; x < image.cols; ++x) {
+                cv::Vec3f p = image.at<cv::Vec3f>(y, x);
+                n += std::abs(p[0] - p[1]) > 0.1f || std::abs(p[2] - p[1]) > 0.1f;
+            }
+        return n;
+    };
+
+    std::vector<cv::Point> pink = pinkPixels(drawn());
+    ASSERT_GT(pink.size(), 5u) << "the contour is drawn";
+    for (const cv::Point& p : pink)
+        EXPECT_TRUE(expected.inside(float(p.x) + 0.5f, float(p.y) + 0.5f)) << p;
+
+    app->enableTuio2dBlob = false;
+    EXPECT_EQ(colouredPixels(drawn()), 0) << "the tracker still holds the blob, but none is drawn";
     EXPECT_GL_OK();
 }
