@@ -51,7 +51,8 @@ BlobTracker::BlobTracker() : lastTimeMs(uint32_t(ofGetElapsedTimeMillis())) {
 int BlobTracker::trackKnn(const std::vector<qvBlob>& found, const qvBlob& tracked, int k, double threshold) {
     if (k % 2 == 0)
         ++k;
-    const size_t keep = size_t(std::max(k, 1));
+    // A k of 0 or less keeps no neighbour, so only the threshold can pick a blob.
+    const size_t keep = k > 0 ? size_t(k) : 0;
     if (threshold > 0)
         threshold *= threshold;
 

@@ -37,7 +37,8 @@ public:
     void track(ContourFinder* finder);
     // The index in found of the blob that tracked continues (its nearest, the earlier one at
     // equal distance), or -1 when found is empty. A found blob within threshold pixels (0:
-    // at the same position exactly) is taken at once.
+    // at the same position exactly) is taken at once. An even k votes as k + 1; a k below 1
+    // keeps no neighbour, so then only the threshold picks a blob.
     int trackKnn(const std::vector<qvBlob>& found, const qvBlob& tracked, int k, double threshold);
 
     // Survivors in their earlier order, then the newborn of the last step in finder order.

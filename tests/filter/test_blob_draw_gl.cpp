@@ -66,7 +66,13 @@ TEST_F(BlobDraw, TurnsTheRectangleAndItsCrossAboutTheRectanglesCentre) {
     cv::Mat straight = renderBlob();
     EXPECT_TRUE(colourNear(straight, 40, 36, blue));      // top edge of the 10 x 4 rectangle
     EXPECT_TRUE(colourNear(straight, 22, 40, lightBlue)); // the cross reaches a width to either side
-    EXPECT_TRUE(colourNear(straight, 20, 70, pink));      // the contour's top edge
+    // ... and no further: texture (10, 20) to (30, 20) and (20, 16) to (20, 24), scaled by 2.
+    EXPECT_TRUE(colourNear(straight, 58, 40, lightBlue));
+    EXPECT_TRUE(colourNear(straight, 40, 33, lightBlue));
+    EXPECT_TRUE(colourNear(straight, 40, 47, lightBlue));
+    for (cv::Point beyond : {cv::Point(16, 40), cv::Point(64, 40), cv::Point(40, 28), cv::Point(40, 52)})
+        EXPECT_FALSE(colourNear(straight, beyond.x, beyond.y, lightBlue)) << beyond;
+    EXPECT_TRUE(colourNear(straight, 20, 70, pink)); // the contour's top edge
     blob.angle = float(M_PI / 2);
     cv::Mat turned = renderBlob();
     EXPECT_TRUE(colourNear(turned, 40, 30, blue));      // top edge of the rectangle now 4 x 10

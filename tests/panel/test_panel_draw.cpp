@@ -192,6 +192,16 @@ TEST_F(PanelDrawing, TheWindowWritesItsRectangleAndFocusBack) {
     EXPECT_EQ(a.getRect(), ofRectangle(40, 60, 220, 170));
 }
 
+TEST_F(PanelDrawing, ThePanelHasAMenuBarAndScrollsSidewaysTheMessageBoxIsFixed) {
+    TestPanel p;
+    p.setup("Settings", 2);
+    p.showMessage("Info", "Load Success");
+    frame();
+    EXPECT_EQ(window("Settings")->Flags, 1024 | 2048); // menu bar, horizontal scroll bar
+    // No resize, no move, no scroll bar, no scrolling with the mouse, no collapse.
+    EXPECT_EQ(window("Settings::Info")->Flags, 2 | 4 | 8 | 16 | 32);
+}
+
 TEST_F(PanelDrawing, ARectangleSetWhileTheWindowIsShownDoesNotMoveIt) {
     TestPanel p;
     p.setup("P", ofRectangle(10, 20, 200, 150), 2);

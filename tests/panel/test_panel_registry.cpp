@@ -126,6 +126,25 @@ TEST_F(PanelRegistry, UnregisteringDeletesTheItemsButTheValuesLiveOn) {
     EXPECT_EQ(p.getIntWidget(), &ofxImGuiParameter::inputInt);
 }
 
+TEST_F(PanelRegistry, ItemsAreDeletedLastFirstEachAfterItsDescendants) {
+    using Item = ofxImGuiParameter::Item;
+    std::vector<std::string> released;
+    auto item = [&released](const std::string& name, std::vector<Item*> children) {
+        auto* node = new Item;
+        node->param = std::shared_ptr<ofParameter<int>>(new ofParameter<int>(name, 0),
+                                                        [&released](ofParameter<int>* p) {
+                                                            released.push_back(p->getName());
+                                                            delete p;
+                                                        });
+        node->children = std::move(children);
+        return node;
+    };
+    std::vector<Item*> tree = {item("A", {}), item("G", {item("G1", {}), item("G2", {})}), item("B", {})};
+    ofxImGuiParameter::deleteItems(tree);
+    EXPECT_TRUE(tree.empty());
+    EXPECT_EQ(released, (std::vector<std::string>{"B", "G2", "G1", "G", "A"}));
+}
+
 TEST_F(PanelRegistry, TheDestructorUnregisters) {
     {
         TestPanel p;

@@ -230,11 +230,15 @@ TEST_F(Settings, RealNumbersAreSavedWithSixSignificantDigits) {
 
 TEST_F(Settings, TextIsStoredWholeWithMarkupAndSpaces) {
     ofParameter<std::string> text("video path", "  <a> & \"b\"  ");
+    ofParameter<std::string> blanks("separator", " \t ");
     panel.add(text);
+    panel.add(blanks);
     ASSERT_TRUE(panel.saveSettings(""));
     text = "changed";
+    blanks = "changed";
     ASSERT_TRUE(panel.loadSettings(""));
     EXPECT_EQ(text.get(), "  <a> & \"b\"  ");
+    EXPECT_EQ(blanks.get(), " \t ") << "white space alone is a text too";
 }
 
 TEST_F(Settings, PlainKindsAreSetOnEveryLoadOtherKindsOnlyFromTheirElement) {

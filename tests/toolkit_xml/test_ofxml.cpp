@@ -157,8 +157,14 @@ TEST(OfXml, AttributesKeepTheirOrderAndAreReplacedInPlace) {
 
 TEST(OfXml, TextOfAnyBytesSurvivesAFileRoundTrip) {
     test::TempDir dir;
-    const std::string texts[] = {"  leading and trailing  ", "a <b> & \"c\" 'd'",        "&#x41; is not A",
-                                 "line\nbreak\ttab",         "caf\xC3\xA9 \xE2\x82\xAC", "]]> inside"};
+    const std::string texts[] = {"  leading and trailing  ",
+                                 "a <b> & \"c\" 'd'",
+                                 "&#x41; is not A",
+                                 "line\nbreak\ttab",
+                                 "caf\xC3\xA9 \xE2\x82\xAC",
+                                 "]]> inside",
+                                 "   ",
+                                 "\n\t "};
     ofXml out;
     out.addChild("r");
     for (size_t i = 0; i < std::size(texts); ++i) {

@@ -318,6 +318,10 @@ TEST(BlobTrackerKnn, PicksTheNearestAndTheEarlierOfEqualOnes) {
     EXPECT_EQ(tracker.trackKnn(f, t, 3, 0.0), 1) << "three at distance 5: the first of them";
     EXPECT_EQ(tracker.trackKnn(f, t, 2, 0.0), 1) << "an even k votes as k + 1";
     EXPECT_EQ(tracker.trackKnn(f, t, 1, 0.0), 1);
+    // A list that may hold no neighbour keeps none: only a blob within the threshold is taken.
+    EXPECT_EQ(tracker.trackKnn(f, t, -1, 0.0), -1);
+    EXPECT_EQ(tracker.trackKnn(f, t, -2, 0.0), -1) << "-2 votes as -1";
+    EXPECT_EQ(tracker.trackKnn(f, t, -1, 5.0), 1) << "the first within 5 pixels";
     f.push_back(found(0, 0));
     EXPECT_EQ(tracker.trackKnn(f, t, 3, 0.0), 5) << "an exact match";
     // A threshold is a distance in pixels: the first blob within 10 pixels is taken at once.

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -131,6 +132,13 @@ std::string escape(const std::string& text, bool attribute) {
     return out;
 }
 
+// The parser drops a text that is nothing but white space (it takes it for indentation), so
+// such a text is written as a CDATA section, which it keeps byte for byte.
+bool onlyWhiteSpace(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
 bool hasOwnText(const TiXmlElement& e) {
     for (const TiXmlNode* n = e.FirstChild(); n; n = n->NextSibling())
         if (n->ToText())
@@ -189,7 +197,8 @@ void writeNode(const TiXmlNode& node, int depth, bool inlined, std::string& out)
     if (const TiXmlElement* e = node.ToElement()) {
         writeElement(*e, depth, inlined, out);
     } else if (const TiXmlText* t = node.ToText()) {
-        out += t->CDATA() ? "<![CDATA[" + t->ValueStr() + "]]>" : escape(t->ValueStr(), false);
+        bool section = t->CDATA() || onlyWhiteSpace(t->ValueStr());
+        out += section ? "<![CDATA[" + t->ValueStr() + "]]>" : escape(t->ValueStr(), false);
     } else if (const TiXmlComment* c = node.ToComment()) {
         out += "<!--" + c->ValueStr() + "-->";
     } else if (const TiXmlDeclaration* d = node.ToDeclaration()) {

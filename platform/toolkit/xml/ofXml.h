@@ -20,7 +20,8 @@
 // character that cannot continue the number, 0 when none begins it). Written files hold one
 // element per line, indented by four spaces per level, without an XML declaration; an
 // element with text of its own keeps its content on its line so that the text reads back
-// unchanged.
+// unchanged, and a text of white space alone is written as a CDATA section, which the parser
+// keeps instead of taking it for indentation.
 //
 // Failures: a file that is missing, unreadable, not well-formed (including trailing
 // garbage, several root elements and nesting deeper than maxDepth) or without a root

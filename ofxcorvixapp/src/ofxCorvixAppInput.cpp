@@ -1,0 +1,74 @@
+// The tracking application's choice of input, made again at every call (twice per frame:
+// at the start of the update and of the draw).
+//
+// Precedence: the front end's output texture whenever its pointer is set (the receiver is
+// then given up and the test video closed); else the receiver's texture while it receives
+// from a sender that is not one of this application's own stage senders; else the test
+// video. A receiver that is not receiving is given one receive (connect or receive) when more
+// than a second has passed since the last one; a connection made that way shows from the
+// following call on. The video is loaded when none is, closed when "video path" names another
+// file (the new one loads at the next call), and advanced otherwise.
+#include "ofxCorvixApp.h"
+
+#include "ofUtils.h"
+
+float ofxCorvixApp::lastReceiveRetry = 0;
+
+namespace {
+
+// Longer than this since the last receive, a receiver that is not receiving tries again.
+constexpr float kRetrySeconds = 1.0f;
+
+} // namespace
+
+ofTexture& ofxCorvixApp::getInputTexture() {
+    if (sharedInputTexture) {
+        spoutReceiver.reset();
+        if (videoPlayer.isLoaded())
+            videoPlayer.close();
+        return *sharedInputTexture;
+    }
+
+    if (!spoutReceiver)
+        spoutReceiver = SpoutLib::Receiver::create(receiverName.get(), GL_RGBA8);
+
+    // The name the receiver holds (the platform may have rewritten it), not the parameter: a
+    // receiver reading one of this application's own senders would feed the chain its output.
+    if (!isStageName(spoutReceiver->getName()) && spoutReceiver->texture.isAllocated()) {
+        // Returned also when this receive fails: the receiver has just cleared the texture, so
+        // the caller sees one frame without input before the video takes over.
+        spoutReceiver->receive(false);
+        lastReceiveRetry = ofGetElapsedTimef();
+        return spoutReceiver->texture;
+    }
+
+    if (ofGetElapsedTimef() - lastReceiveRetry > kRetrySeconds) {
+        spoutReceiver->receive(false);
+        lastReceiveRetry = ofGetElapsedTimef();
+    }
+    return testVideoTexture();
+}
+
+bool ofxCorvixApp::isStageName(const std::string& name) const {
+    for (const auto& entry : spoutComponents)
+        if (entry.second->getName() == name)
+            return true;
+    return false;
+}
+
+ofTexture& ofxCorvixApp::testVideoTexture() {
+    const std::string& path = videoPath.get();
+    if (!videoPlayer.isLoaded()) {
+        // A file that cannot be opened stays unloaded and is tried again at the next call.
+        if (videoPlayer.load(path)) {
+            videoPlayer.setLoopState(OF_LOOP_NORMAL);
+            videoPlayer.play();
+        }
+    } else if (videoPlayer.getMoviePath() != path) {
+        videoPlayer.stop();
+        videoPlayer.close();
+    } else {
+        videoPlayer.update();
+    }
+    return videoPlayer.getTexture();
+}
