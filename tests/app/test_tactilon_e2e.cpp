@@ -59,13 +59,19 @@ double processStart(pid_t pid) {
 class Program {
 public:
     Program(const test::TempDir& data) : pidFile(data.file("tactilon.pid")) {
-        std::vector<std::string> args{"xvfb-run",
+        // setpriv ties xvfb-run to this test process and the program to xvfb-run: when either
+        // dies first, the program is killed instead of running on unattended; "-terminate"
+        // ends the X server once the program's connection is gone.
+        std::vector<std::string> args{"setpriv",
+                                      "--pdeathsig",
+                                      "KILL",
+                                      "xvfb-run",
                                       "-a",
                                       "-s",
-                                      "-screen 0 1280x1024x24",
+                                      "-screen 0 1280x1024x24 -terminate",
                                       "sh",
                                       "-c",
-                                      "echo $$ >\"$1\"; exec \"$2\"",
+                                      "echo $$ >\"$1\"; exec setpriv --pdeathsig KILL \"$2\"",
                                       "sh",
                                       pidFile,
                                       TACTILON};
@@ -81,7 +87,7 @@ public:
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         std::vector<char*> argv = pointers(args), envp = pointers(env);
-        if (posix_spawnp(&runner, "xvfb-run", &actions, nullptr, argv.data(), envp.data()) != 0)
+        if (posix_spawnp(&runner, "setpriv", &actions, nullptr, argv.data(), envp.data()) != 0)
             runner = -1;
         posix_spawn_file_actions_destroy(&actions);
     }

@@ -1,16 +1,17 @@
 #pragma once
 // A program run as a child process for the length of a test; terminated and reaped at the end.
+// The child is also killed when the test process dies first (a crash, a time-out kill), so a
+// sender never outlives its test and keeps publishing into later runs.
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace test {
 
@@ -23,13 +24,18 @@ public:
         for (auto& a : all)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // The child's progress lines would only clutter the test's output.
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = getpid();
+        pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
+            // The child's progress lines would only clutter the test's output.
+            int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
     }
     // Asks the child to end (so it can clean up), and forces it when it does not.
     ~ChildProcess() {

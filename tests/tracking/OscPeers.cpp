@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,8 +72,13 @@ OscDump::OscDump(int port) {
     if (pipe(pipeFds) != 0)
         return;
     std::string portText = std::to_string(port);
+    const pid_t parent = getpid();
     child = fork();
     if (child == 0) {
+        // A listener must not outlive a test process that died without its destructor.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
