@@ -19,7 +19,9 @@ function(tactilon_test name)
     # Listing a program's tests starts it (and loads OpenCV's many libraries); the default
     # 5 s allowed for that can run out on a loaded two-core machine.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "$<IF:$<BOOL:${ARG_GL}>,gl,cpu>")
+        PROPERTIES LABELS "$<IF:$<BOOL:${ARG_GL}>,gl,cpu>"
+        # A GL test without a display skips itself; ctest then lists it as not run.
+        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
 # tactilon_bench(<name> SOURCES ... LIBS ...)
