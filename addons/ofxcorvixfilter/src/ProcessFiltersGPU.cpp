@@ -64,8 +64,8 @@ void ProcessFiltersGPU::bindUniforms() {
     auto& noiseH = initialUniform<int>(noiseBlurH, "half_kernel", highpassNoise);
     auto& noiseV = initialUniform<int>(noiseBlurV, "half_kernel", highpassNoise);
     auto& amplifyBy = initialUniform<int>(amplifyFilter, "highpassAmp", amplify);
-    auto& adaptiveOffset = initialUniform<int>(adaptiveThresholdFilter, "threshSize", dynamicThresholdSize);
-    auto& adaptiveBlock = initialUniform<int>(adaptiveThresholdFilter, "threshold", imageThreshold);
+    auto& adaptiveSize = initialUniform<int>(adaptiveThresholdFilter, "threshSize", dynamicThresholdSize);
+    auto& adaptiveThreshold = initialUniform<int>(adaptiveThresholdFilter, "threshold", imageThreshold);
     auto& fixedThreshold = initialUniform<int>(thresholdFilter, "threshold", imageThreshold);
 
     // From here on a change on either side reaches the other at once.
@@ -75,8 +75,8 @@ void ProcessFiltersGPU::bindUniforms() {
     ParaSync::link<int>({&highpassBlur, &blurH, &blurV});
     ParaSync::link<int>({&highpassNoise, &noiseH, &noiseV});
     ParaSync::link<int>({&amplify, &amplifyBy});
-    ParaSync::link<int>({&imageThreshold, &fixedThreshold, &adaptiveBlock});
-    ParaSync::link<int>({&dynamicThresholdSize, &adaptiveOffset});
+    ParaSync::link<int>({&imageThreshold, &fixedThreshold, &adaptiveThreshold});
+    ParaSync::link<int>({&dynamicThresholdSize, &adaptiveSize});
 }
 
 void ProcessFiltersGPU::reloadShaders() {
