@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,31 @@
 #include "SharedFrameReader.h"
 
 namespace spout {
+
+namespace {
+
+// The names this process's open writers publish under.
+std::mutex ownNamesMutex;
+std::multiset<std::string> ownNames;
+
+void addOwnName(const std::string& name) {
+    std::lock_guard<std::mutex> lock(ownNamesMutex);
+    ownNames.insert(name);
+}
+
+void removeOwnName(const std::string& name) {
+    std::lock_guard<std::mutex> lock(ownNamesMutex);
+    auto at = ownNames.find(name);
+    if (at != ownNames.end())
+        ownNames.erase(at);
+}
+
+} // namespace
+
+bool publishesInThisProcess(const std::string& senderName) {
+    std::lock_guard<std::mutex> lock(ownNamesMutex);
+    return ownNames.count(senderName) > 0;
+}
 
 SharedFrameWriter::~SharedFrameWriter() { close(); }
 
@@ -50,6 +77,7 @@ std::string SharedFrameWriter::create(const std::string& name, uint32_t width, u
     header = fresh;
     device = info.st_dev;
     inode = info.st_ino;
+    addOwnName(senderName);
     if (!writeHeader()) {
         close();
         return "cannot write the segment's header";
@@ -90,6 +118,7 @@ void SharedFrameWriter::close() {
     }
     ::close(fd);
     fd = -1;
+    removeOwnName(senderName);
     senderName.clear();
     shmName.clear();
     header = {};

@@ -52,4 +52,8 @@ private:
     std::vector<uint8_t> packed;
 };
 
+// Whether a writer of this process publishes under the name now (the application's own
+// stage images, for one).
+bool publishesInThisProcess(const std::string& senderName);
+
 } // namespace spout

@@ -5,6 +5,7 @@
 
 #include "SenderName.h"
 #include "SharedFrame.h"
+#include "SharedFrameWriter.h"
 #include "TexturePixels.h"
 
 bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int& height, bool useActive) {
@@ -16,10 +17,16 @@ bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int
         return false; // no terminator within the buffer
     std::string wanted(name, length);
     if (wanted.empty() || useActive) {
-        auto live = spout::listLiveSenders();
-        if (live.empty())
+        // This process's own senders are never chosen for it: they publish its output, and
+        // a receiver stuck on one would never join a real source started later.
+        wanted.clear();
+        for (auto& sender : spout::listLiveSenders())
+            if (!spout::publishesInThisProcess(sender.name)) {
+                wanted = sender.name;
+                break;
+            }
+        if (wanted.empty())
             return false;
-        wanted = live.front().name;
     }
     if (!reader.open(wanted).empty())
         return false;

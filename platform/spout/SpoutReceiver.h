@@ -9,8 +9,8 @@
 //
 // Names: the caller's buffer holds 256 bytes. A name without a terminator within them, or
 // one no sender could publish (see SenderName.h), is refused. An empty name (or useActive)
-// connects to the first live sender by name order and writes that sender's name into the
-// buffer. ReceiveTexture reports the sender's current size through width and height; when
+// connects to the first live sender of another process by name order and writes that
+// sender's name into the buffer. ReceiveTexture reports the sender's current size through width and height; when
 // it differs from the size the caller passed in, nothing is copied and the caller is to
 // reallocate its texture (the frame follows at the next call). It returns false once the
 // sender is gone (removed, stopped publishing for 2 s, or garbage in its segment); the

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -104,8 +105,17 @@ struct ForgedHeader {
     }
 };
 
-// The shm name a sender name is published under, for names of plain characters.
-inline std::string shmNameOf(const std::string& plainName) { return "/tactilon-spout-" + plainName; }
+// The shm name a sender name is published under: letters, digits, '-' and '_' as they are,
+// every other byte as %XX.
+inline std::string shmNameOf(const std::string& senderName) {
+    std::string name = "/tactilon-spout-";
+    for (unsigned char c : senderName) {
+        char escaped[4];
+        std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+        name += isalnum(c) || c == '-' || c == '_' ? std::string(1, char(c)) : std::string(escaped);
+    }
+    return name;
+}
 
 // A segment made by hand; removed when the forge goes.
 class SegmentForge {

@@ -208,10 +208,17 @@ TEST_F(SpoutTextureTest, AnEmptyNameJoinsTheFirstLiveSenderAndLearnsItsName) {
     // that rely on it.
     test::FirstSenderLock lock;
     ASSERT_TRUE(lock.held());
+    // Both stand for senders of other processes: this process's own are never joined so.
     std::string first = "\x01" + test::uniqueSenderName("first"), second = "\x02" + test::uniqueSenderName("2nd");
-    SpoutSender a, b;
-    ASSERT_TRUE(b.CreateSender(second.c_str(), 5, 2, 87));
-    ASSERT_TRUE(a.CreateSender(first.c_str(), 3, 7, 87));
+    auto forge = [](test::SegmentForge& segment, uint32_t width, uint32_t height) {
+        test::ForgedHeader header;
+        header.width = width, header.height = height, header.stride = width * 4;
+        header.pixelBytes = uint64_t(header.stride) * height;
+        segment.write(header, std::vector<uint8_t>(header.pixelBytes, 9));
+    };
+    test::SegmentForge b(second), a(first);
+    forge(b, 5, 2);
+    forge(a, 3, 7);
     SpoutReceiver receiver;
     char name[256] = "";
     ASSERT_TRUE(receiver.CreateReceiver(name, w, h));

@@ -158,18 +158,28 @@ TEST_F(SpoutLibTest, NamesAreKeptCutOrLearned) {
     EXPECT_EQ(longName->getName(), std::string(255, 'n'));
     EXPECT_FALSE(longName->receive(false)) << "no sender could have it";
 
-    // An empty name joins the first live sender, whose name the receiver then reports.
+    // An empty name joins the first live sender of another process, whose name the receiver
+    // then reports; this process's own sender sorts before it and is passed over.
     test::FirstSenderLock lock;
     ASSERT_TRUE(lock.held());
-    std::string first = "\x01" + name;
-    test::SegmentForge firstCleanup(first);
-    auto sender = SpoutLib::Sender::create(first);
+    std::string own = "\x01\x01" + name, other = "\x01" + name;
+    test::SegmentForge ownCleanup(own);
+    auto sender = SpoutLib::Sender::create(own);
     ofTexture texture;
     fill(texture, 3, 2, 1);
     printed([&] { sender->send(texture, false, 87); });
+    ASSERT_TRUE(test::isListed(own, 3, 2));
+    test::SegmentForge otherProcess(other);
+    otherProcess.write(test::ForgedHeader{}, std::vector<uint8_t>(48, 200));
     auto anyone = SpoutLib::Receiver::create("", GL_RGBA8);
     EXPECT_EQ(printed([&] { EXPECT_TRUE(anyone->receive(false)); }),
-              "[SpoutLib::Receiver] '\\x01" + name + "' is created 3x2\n");
-    EXPECT_EQ(anyone->getName(), first);
+              "[SpoutLib::Receiver] '\\x01" + name + "' is created 4x3\n");
+    EXPECT_EQ(anyone->getName(), other);
+
+    // Without the other, it still never joins its own (other tests' senders may be live).
+    otherProcess.remove();
+    auto nobody = SpoutLib::Receiver::create("", GL_RGBA8);
+    nobody->receive(false);
+    EXPECT_NE(nobody->getName(), own);
     EXPECT_GL_OK();
 }
