@@ -89,6 +89,31 @@ TEST_F(WindowTest, ModifierStateIsKnownWhileAKeyIsHandled) {
     ofRemoveListener(w->events().keyPressed, &listener, &KeyListener::onKey);
 }
 
+TEST_F(WindowTest, ClosingAWindowReleasesWhatItHeld) {
+    auto closing = open(), staying = open();
+    ASSERT_TRUE(closing && staying);
+    auto app = std::make_shared<RecordingApp>();
+    ofRunApp(staying, app);
+    GLFWwindow* h = closing->getGLFWWindow();
+    // Alt+F4: the window manager takes F4 and closes the window before Alt comes up.
+    ofAppGLFWWindow::keyCallback(h, GLFW_KEY_LEFT_ALT, 64, GLFW_PRESS, GLFW_MOD_ALT);
+    ofAppGLFWWindow::keyCallback(h, GLFW_KEY_LEFT_CONTROL, 37, GLFW_PRESS, GLFW_MOD_ALT | GLFW_MOD_CONTROL);
+    ofAppGLFWWindow::mouseButtonCallback(h, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    ASSERT_TRUE(ofGetKeyPressed(OF_KEY_ALT));
+    closing->setWindowShouldClose();
+    ASSERT_TRUE(ofMainLoopStep());
+    ASSERT_TRUE(closing->isClosed());
+    for (int key : {OF_KEY_ALT, OF_KEY_LEFT_ALT, OF_KEY_CONTROL, OF_KEY_LEFT_CONTROL})
+        EXPECT_FALSE(ofGetKeyPressed(key)) << "key " << key;
+    EXPECT_FALSE(ofGetKeyPressed());
+    EXPECT_FALSE(ofGetMousePressed());
+    // The other window's keys still count.
+    ofAppGLFWWindow::keyCallback(staying->getGLFWWindow(), GLFW_KEY_RIGHT_ALT, 108, GLFW_PRESS, GLFW_MOD_ALT);
+    EXPECT_TRUE(ofGetKeyPressed(OF_KEY_ALT));
+    ofAppGLFWWindow::keyCallback(staying->getGLFWWindow(), GLFW_KEY_RIGHT_ALT, 108, GLFW_RELEASE, 0);
+    EXPECT_FALSE(ofGetKeyPressed());
+}
+
 TEST_F(WindowTest, KeysTranslateToTheToolkitsCodes) {
     ASSERT_TRUE(open());
     struct Case {

@@ -264,12 +264,26 @@ void ofAppGLFWWindow::destroy() {
         return;
     glfwGetWindowSize(handle, &lastWidth, &lastHeight);
     glfwMakeContextCurrent(handle);
+    releaseHeldInput();
     ofGLContextWillBeDestroyed(handle);
     glfwSetWindowUserPointer(handle, nullptr);
     glfwDestroyWindow(handle); // no context is current afterwards
     handle = nullptr;
     if (&ofGetCurrentWindow() == this)
         ofSetCurrentWindow(nullptr);
+}
+
+// A window closed while keys or buttons are down (Alt+F4) never hears their release, and the
+// held state is shared by every window: without these releases the other window would see
+// Alt or Control held for ever.
+void ofAppGLFWWindow::releaseHeldInput() {
+    ofScopedCurrentWindow current(this);
+    auto held = pressedKeys;
+    for (const auto& [glfwKey, key] : held)
+        onKey(glfwKey, 0, GLFW_RELEASE, 0);
+    for (int button = 0; button <= GLFW_MOUSE_BUTTON_LAST; ++button)
+        if (coreEvents.getMousePressed(button))
+            coreEvents.notifyMouseReleased(float(mouseX), float(mouseY), button);
 }
 
 void ofAppGLFWWindow::onKey(int key, int scancode, int action, int mods) {

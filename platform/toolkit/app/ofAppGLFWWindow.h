@@ -62,8 +62,10 @@ public:
     void makeCurrent();
     // One iteration of the window's loop: update, draw, swap, frame-rate wait.
     void frame();
-    // Releases the context's per-context objects (with the context current) and destroys the
-    // window. Fires no event: the main loop runs the exit first.
+    // Releases the keys and mouse buttons the window still holds (their release events, as
+    // GLFW sends when a window loses the focus), then the context's per-context objects (with
+    // the context current), and destroys the window. Fires no other event: the main loop runs
+    // the exit first.
     void destroy();
 
     // The handlers behind the GLFW callbacks. Tests call them to feed input the way GLFW would.
@@ -75,6 +77,7 @@ public:
 
 private:
     void onKey(int key, int scancode, int action, int mods);
+    void releaseHeldInput();
     std::pair<int, int> size() const; // the last known size once destroyed
 
     GLFWwindow* handle = nullptr;
