@@ -160,9 +160,7 @@ bool ofVideoPlayer::rewind() {
 
 ofTexture& ofVideoPlayer::getTexture() {
     if (textureStale && pixels.isAllocated()) {
-        if (!texture.isAllocated() || texture.getWidth() != getWidth() || texture.getHeight() != getHeight())
-            texture.allocate(int(pixels.getWidth()), int(pixels.getHeight()), GL_RGB8);
-        texture.loadData(pixels);
+        texture.loadData(pixels); // (re)allocates as GL_RGB8 when empty or of another size
         textureStale = false;
     }
     return texture;
