@@ -4,11 +4,14 @@ namespace {
 ofGLProgrammableRenderer& renderer() {
     return ofGetGLRenderer();
 }
+// Channel values outside 0 to 255 are clamped, not wrapped.
+unsigned char channel(int v) {
+    return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 } // namespace
 
 void ofSetColor(int r, int g, int b, int a) {
-    auto c = [](int v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); };
-    renderer().setColor(ofColor(c(r), c(g), c(b), c(a)));
+    renderer().setColor(ofColor(channel(r), channel(g), channel(b), channel(a)));
 }
 void ofSetColor(int gray) {
     ofSetColor(gray, gray, gray);
@@ -75,8 +78,7 @@ void ofClear(const ofColor& c) {
     renderer().clear(c.r, c.g, c.b, c.a);
 }
 void ofBackground(int r, int g, int b, int a) {
-    auto c = [](int v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); };
-    ofBackground(ofColor(c(r), c(g), c(b), c(a)));
+    ofBackground(ofColor(channel(r), channel(g), channel(b), channel(a)));
 }
 void ofBackground(int gray, int a) {
     ofBackground(gray, gray, gray, a);
