@@ -36,7 +36,7 @@ const char* stageName(GLenum type) {
 // is ignored. Returns the name, or "" for any other line.
 std::string includedName(const std::string& line) {
     std::istringstream in(line);
-    std::string hash, pragma, include, name;
+    std::string pragma, include, name;
     in >> std::ws;
     if (in.get() != '#')
         return "";
