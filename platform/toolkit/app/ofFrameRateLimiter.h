@@ -13,7 +13,6 @@ class ofFrameRateLimiter {
 public:
     // The microseconds to wait after a frame that ended at `nowMicros`.
     uint64_t waitAfterFrame(double fps, uint64_t nowMicros);
-    void reset() { started = false; }
 
 private:
     bool started = false;
