@@ -1,6 +1,5 @@
 #include "ofAppRunner.h"
 
-#include <atomic>
 #include <csignal>
 #include <vector>
 
