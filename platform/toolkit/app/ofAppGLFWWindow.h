@@ -39,8 +39,8 @@ public:
     ofAppGLFWWindow(const ofAppGLFWWindow&) = delete;
     ofAppGLFWWindow& operator=(const ofAppGLFWWindow&) = delete;
 
-    // Creates the window and its context (sharing `sharesWith`'s objects when given) and makes
-    // it current. GLFW must be initialised.
+    // Creates the window and its context (sharing the objects of settings.shareContextWith when
+    // given) and makes it current. GLFW must be initialised.
     bool setup(const ofGLFWWindowSettings& settings);
 
     GLFWwindow* getGLFWWindow() const { return handle; }
