@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "WindowFixture.h"
 #include "ofFbo.h"
+#include "ofGLContext.h"
 #include "ofGraphics.h"
 #include "ofTexture.h"
 
@@ -143,15 +144,19 @@ TEST_F(WindowTest, SignalClosesEveryWindowThroughItsExit) {
 TEST_F(WindowTest, TexturesOutlivingEveryWindowMakeNoGLCall) {
     ofTexture survivor;
     ofFbo fbo;
+    ofGLContextId owner;
     {
         auto w = open();
         ASSERT_TRUE(w);
+        owner = ofGLGetCurrentContext();
         survivor.allocate(4, 4, GL_RGBA8);
         fbo.allocate(4, 4, GL_R8);
         w->setWindowShouldClose();
         EXPECT_FALSE(ofMainLoopStep());
     }
     EXPECT_EQ(glfwGetCurrentContext(), nullptr);
+    EXPECT_FALSE(ofGLIsContextAlive(owner.context)) << "the closed window reported its context gone";
+    EXPECT_FALSE(ofGLIsShareGroupAlive(owner.shareGroup));
     survivor.clear(); // without a context a GL call would abort the process
     fbo.clear();
     ofPixels p;
