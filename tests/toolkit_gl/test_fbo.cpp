@@ -165,6 +165,8 @@ TEST_F(FboTest, DepthAndStencilAttachments) {
         ASSERT_TRUE(fbo.isAllocated()) << depth << stencil << asTexture;
         EXPECT_EQ(fbo.getDepthTexture().isAllocated(), asTexture);
         fill(fbo, 0, 0, 8, 8, 255);
+        EXPECT_TRUE(test::matches(test::readBack(fbo), 0, [](int, int) { return 255; }))
+            << depth << stencil << asTexture;
     }
     EXPECT_GL_OK();
 }
