@@ -466,7 +466,9 @@ TEST_F(Settings, WithoutASettingsBlockTheItemsStillLoadAndTheBlockIsAppended) {
     ASSERT_TRUE(panel.saveSettings(""));
     ofXml xml;
     ASSERT_TRUE(xml.loadFromBuffer(saved()));
+    ASSERT_NE(xml.toString().find("<a>7</a>"), std::string::npos);
     EXPECT_EQ(xml.toString().find("<a>7</a>"), xml.toString().find("<a>"));
+    ASSERT_NE(saved().find("<Settings4ofxImGuiParameter>"), std::string::npos);
     EXPECT_GT(saved().find("<Settings4ofxImGuiParameter>"), saved().find("</g>"))
         << "appended after the items";
 }
