@@ -90,9 +90,12 @@ TEST_F(FilterStage, TheSecondInputIsReadFromUnitOne) {
     cv::Mat a = randomImage(10, 8, CV_8UC1, 4), b = randomImage(10, 8, CV_8UC1, 5);
     cv::Mat out = readRed(subtract.apply(makeTexture(a), makeTexture(b)));
     EXPECT_TRUE(filtertest::storedAs(out, cpuref::difference(cpuref::toUnit(a), cpuref::toUnit(b))));
-    // Without a second input the stage still renders.
+    // Without a second input the stage still renders, and hands the program no texture for it.
+    test::LogCapture log;
     subtract.apply(makeTexture(a), ofTexture());
     EXPECT_EQ(subtract.output.getWidth(), 10);
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_GL_OK();
 }
 
 struct CopyCase {

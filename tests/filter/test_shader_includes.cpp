@@ -32,6 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IncludeLineCase{"  #  pragma \t include  <lib/noise.glsl>  and more words", true, "lib/noise.glsl"},
                       IncludeLineCase{"#pragma include 'single.glsl'", true, "single.glsl"},
                       IncludeLineCase{"#pragma include \"\"", true, ""},
+                      IncludeLineCase{"#pragma include [plain.glsl]", true, "plain.glsl"}, // other ends unchecked
                       IncludeLineCase{"#pragma include <open.glsl", false, ""},
                       IncludeLineCase{"#pragma include \"mixed.glsl'", false, ""},
                       IncludeLineCase{"#pragma include \"", false, ""},

@@ -1,10 +1,7 @@
 #include "Filters.h"
 
-Filters::Filters()
-    : flipVertical(false), flipHorizontal(false), subtractBg(false), dynamicSubtract(false), subtractSpeed(1.0f),
-      blobsPresent(false), smoothEnable(true), smooth(4), highpassEnable(true), highpassBlur(10), highpassNoise(3),
-      amplifyEnable(true), amplify(300), inverse(false), dynamicThreshold(false), dynamicThresholdSize(7),
-      imageThreshold(20) {
+// Each parameter's default is the value its set() below gives it; blobsPresent starts false.
+Filters::Filters() {
     guiGroup.setName("Corvix");
     guiGroup.add(flipVertical.set("Flip Vertical (v)", false));
     guiGroup.add(flipHorizontal.set("Flip Horizontal (h)", false));

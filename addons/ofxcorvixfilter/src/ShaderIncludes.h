@@ -16,9 +16,10 @@
 #include "EmbeddedShaderTable.h"
 
 // True when the line is an include line: optional blanks, "#", optional blanks, then the
-// words "pragma" and "include" and a name of at least two characters, in <...>, "..." or
-// '...' (anything after it is ignored); name receives the name without its first and last
-// characters, and "" when the line is no include line.
+// words "pragma" and "include" and a word of at least two characters, which must end in ">"
+// when it begins with "<" and in the same quote when it begins with " or ' (anything after it
+// is ignored); name receives that word without its first and last characters, and "" when the
+// line is no include line.
 bool matchPragmaInclude(const std::string& line, std::string& name);
 
 // The text with its include lines expanded from the embedded shader table. folder is the key
