@@ -9,17 +9,22 @@ function(tactilon_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# tactilon_test(<name> SOURCES ... LIBS ... [GL])
+# tactilon_test(<name> SOURCES ... LIBS ... [GL] [RESOURCE_LOCK <lock>])
 # A GoogleTest program registered with CTest. GL tests open a hidden OpenGL 4.3 window and
 # therefore need a display; they carry the label "gl" so they can be run apart (ctest -L gl / -LE gl).
+# Tests holding the same RESOURCE_LOCK never run beside each other.
 function(tactilon_test name)
-    cmake_parse_arguments(ARG "GL" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GL" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    set(lock)
+    if(ARG_RESOURCE_LOCK)
+        set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
     # Listing a program's tests starts it (and loads OpenCV's many libraries); the default
     # 5 s allowed for that can run out on a loaded two-core machine.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "$<IF:$<BOOL:${ARG_GL}>,gl,cpu>"
+        PROPERTIES LABELS "$<IF:$<BOOL:${ARG_GL}>,gl,cpu>" ${lock}
         # A GL test without a display skips itself; ctest then lists it as not run.
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()

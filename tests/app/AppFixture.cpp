@@ -11,7 +11,7 @@ namespace apptest {
 
 void AppTest::SetUp() {
     test::GLTest::SetUp();
-    if (IsSkipped())
+    if (IsSkipped() || HasFatalFailure())
         return;
     window.setWindowShape(1024, 768);
     current = std::make_unique<ofScopedCurrentWindow>(&window);

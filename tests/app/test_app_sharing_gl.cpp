@@ -13,8 +13,6 @@
 #include <set>
 #include <thread>
 
-#include <fcntl.h> // before ChildProcess.h, which uses O_WRONLY
-
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 

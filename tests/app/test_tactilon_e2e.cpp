@@ -117,9 +117,11 @@ public:
             ended = true;
         return ended;
     }
-    // Asks the program to end as a terminal's kill would; its exit status.
+    // Asks the program to end as a terminal's kill would; its exit status. Without the
+    // program's pid (it never wrote it) the wrapper is asked instead: kill(-1) would signal
+    // every process of the user.
     int terminate() {
-        kill(pid, SIGTERM);
+        kill(pid > 0 ? pid : runner, SIGTERM);
         if (!ended)
             waitpid(runner, &raw, 0);
         ended = true;
