@@ -1,0 +1,34 @@
+#pragma once
+// The control points that tie the camera's view to the output image: n pairs (4 to 10) of a
+// source point on the displayed 512 x 424 depth image (mirrored as "Flip H"/"Flip V" say) and a
+// destination point on the output image. Each list, in order and closed, is a polygon. They
+// persist in "corners.xml" in the data folder.
+
+#include <string>
+#include <vector>
+
+#include "ofVec2f.h"
+
+class ofxXmlSettings;
+
+struct ControlPoints {
+    std::vector<ofVec2f> src; // displayed depth image, x 0..511, y 0..423
+    std::vector<ofVec2f> dst; // output image, x 0..W-1, y 0..H-1
+
+    // Replaces both lists from "corners.xml" when it holds both, or neither.
+    void load();
+    // Writes both lists to "corners.xml".
+    void save() const;
+    // The default layout: n points on a circle in each space, clockwise from the top.
+    void layoutCircle(int n, int width, int height);
+};
+
+bool readPoints(ofxXmlSettings& xml, const std::string& listName, std::vector<ofVec2f>& points);
+bool writePoints(ofxXmlSettings& xml, const std::string& listName, const std::vector<ofVec2f>& points);
+
+// The first index, in list order, of a point strictly closer than radius to p; -1 if none.
+int findPoint(const ofVec2f& p, float radius, const std::vector<ofVec2f>& points);
+// Adds delta, then clamps x to 0..maxX and y to 0..maxY.
+void movePointClamped(ofVec2f& point, const ofVec2f& delta, float maxX, float maxY);
+// The even-odd rule; an empty polygon contains nothing.
+bool pointInPolygon(const ofVec2f& p, const std::vector<ofVec2f>& polygon);

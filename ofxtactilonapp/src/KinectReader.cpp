@@ -1,0 +1,7 @@
+#include "KinectReader.h"
+
+KinectReader::~KinectReader() = default;
+
+void KinectReader::open() {}
+
+void KinectReader::update() {}

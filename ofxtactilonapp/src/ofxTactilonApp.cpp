@@ -1,0 +1,11 @@
+#include "ofxTactilonApp.h"
+
+#include <utility>
+
+ofxTactilonApp::ofxTactilonApp(std::shared_ptr<ofxCorvixApp> trackingApp) : tracker(std::move(trackingApp)) {}
+
+ofxTactilonApp::~ofxTactilonApp() = default;
+
+void ofxTactilonApp::onMinXyzChanged(ofVec3f&) {}
+
+void ofxTactilonApp::onMaxXyzChanged(ofVec3f&) {}

@@ -1,0 +1,3 @@
+#include "ofxTactilonApp.h"
+
+void ofxTactilonApp::draw() {}
