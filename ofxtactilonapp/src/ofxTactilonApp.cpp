@@ -6,6 +6,8 @@ ofxTactilonApp::ofxTactilonApp(std::shared_ptr<ofxCorvixApp> trackingApp) : trac
 
 ofxTactilonApp::~ofxTactilonApp() = default;
 
+void ofxTactilonApp::setupParams() {}
+
 void ofxTactilonApp::onMinXyzChanged(ofVec3f&) {}
 
 void ofxTactilonApp::onMaxXyzChanged(ofVec3f&) {}

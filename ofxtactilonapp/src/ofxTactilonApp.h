@@ -50,6 +50,11 @@ public:
     void mousePressed(int x, int y, int button) override;
     void mouseReleased(int x, int y, int button) override;
 
+    // [SECTION] Set-up helpers
+    // Names the fifteen parameters, sets their ranges, adds them to `params` in panel order
+    // and attaches the "Calibrate" and box listeners.
+    void setupParams();
+
     // [SECTION] Shaders, drawing
     void load_shader();
     void drawFlipped(const ofTexture& texture, float x, float y);
