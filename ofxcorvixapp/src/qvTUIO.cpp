@@ -233,8 +233,9 @@ bool qvTUIO::add2DblbSet(ofxOscMessage& message, const std::pair<const int, qvBl
     message.addFloatArg(blob.box.width / w);
     message.addFloatArg(blob.box.height / h);
     message.addFloatArg(blob.area / w / h);
-    message.addFloatArg(blob.displacement.x / w);
-    message.addFloatArg(blob.displacement.y / h);
+    // The motion is mirrored with the position, so that it points where the sent touch moves.
+    message.addFloatArg((flipH ? -blob.displacement.x : blob.displacement.x) / w);
+    message.addFloatArg((flipV ? -blob.displacement.y : blob.displacement.y) / h);
     message.addFloatArg(0);
     message.addFloatArg(blob.speed / w / h);
     message.addFloatArg(0);

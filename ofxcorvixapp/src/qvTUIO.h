@@ -7,8 +7,8 @@
 // the frame counter, all at /tuio/2Dblb. A frame normally is one bundle; one that would pass
 // 4096 bytes (more than 45 blobs) is shared out among several bundles that each carry the
 // full alive list and the same fseq (TuioBundles.h). Positions, sizes and motion are divided
-// by the size given with setSize(); "flip horizontally" / "flip vertically" mirror x, y and
-// the angle.
+// by the size given with setSize(); "flip horizontally" / "flip vertically" mirror x, y, the
+// angle and the motion X, Y.
 //
 // Parameters, group "TUIO": "IP" ("127.0.0.1") and "Port" ("3333") as texts, "flip
 // horizontally", "flip vertically" (false), "hotarea 2d blb" and "hotarea 2d obj" ((0, 0, 1, 1)
