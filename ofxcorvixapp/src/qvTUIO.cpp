@@ -3,7 +3,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "TuioBundles.h"
 #include "ofLog.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -109,7 +108,6 @@ void qvTUIO::applyDestination() {
         portText.addListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
         listenersAdded = true;
     }
-    reportedOversize = false;
     if (!sender.setup(destinationHost(ip), port))
         ofLogError("qvTUIO") << "Cannot send to \"" << ip << "\" port " << port << ": " << sender.getError()
                              << "; nothing is sent until a usable destination is set";
@@ -165,23 +163,25 @@ void qvTUIO::sendProfile(const std::string& profile, ofxOscSender& oscSender, co
     // A destination that could not be set up has been reported once already.
     if (!oscSender.isReady())
         return;
-    std::vector<ofxOscBundle> bundles = encodeProfile(profile, blobs, frameNumber, w, h, flipH, flipV, hotArea);
-    if (bundles.empty()) {
-        if (!reportedOversize)
-            ofLogError("qvTUIO") << "A frame of " << blobs.size()
-                                 << " blobs is too large for UDP and is not sent; frames are sent again once "
-                                    "they fit";
-        reportedOversize = true;
-        return;
-    }
-    reportedOversize = false;
-    for (const auto& bundle : bundles)
+    TuioFrame packed = encodeProfile(profile, blobs, frameNumber, w, h, flipH, flipV, hotArea);
+    reportCapping(packed);
+    for (const auto& bundle : packed.bundles)
         oscSender.sendBundle(bundle);
 }
 
-std::vector<ofxOscBundle> qvTUIO::encodeProfile(const std::string& profile, const std::map<int, qvBlob>& blobs,
-                                                int frameNumber, float w, float h, bool flipH, bool flipV,
-                                                const ofRectangle& hotArea) {
+void qvTUIO::reportCapping(const TuioFrame& packed) {
+    bool capped = packed.sent < packed.offered;
+    if (capped && !capping)
+        ofLogWarning("qvTUIO") << "A frame holds " << packed.offered << " blobs, more than "
+                               << tuioFrameBundles << " bundles of " << tuioBundleLimit
+                               << " bytes carry: only the " << packed.sent
+                               << " with the oldest identifiers are sent, until all fit again";
+    capping = capped;
+}
+
+TuioFrame qvTUIO::encodeProfile(const std::string& profile, const std::map<int, qvBlob>& blobs,
+                                int frameNumber, float w, float h, bool flipH, bool flipV,
+                                const ofRectangle& hotArea) {
     const std::string address = "/tuio/" + profile;
     ofxOscMessage alive;
     alive.setAddress(address);

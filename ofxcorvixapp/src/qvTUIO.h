@@ -6,9 +6,11 @@
 // exactly (0, 0) pixels is never sent), then "alive" with their identifiers, then "fseq" with
 // the frame counter, all at /tuio/2Dblb. A frame normally is one bundle; one that would pass
 // 4096 bytes (more than 45 blobs) is shared out among several bundles that each carry the
-// full alive list and the same fseq (TuioBundles.h). Positions, sizes and motion are divided
-// by the size given with setSize(); "flip horizontally" / "flip vertically" mirror x, y, the
-// angle and the motion X, Y.
+// full alive list and the same fseq, at most 16 of them; a frame of more blobs than those
+// carry (384) sends the oldest identifiers only, and says so once per such episode as a
+// warning under "qvTUIO" (TuioBundles.h). Positions, sizes and motion are divided by the size
+// given with setSize(); "flip horizontally" / "flip vertically" mirror x, y, the angle and
+// the motion X, Y.
 //
 // Parameters, group "TUIO": "IP" ("127.0.0.1") and "Port" ("3333") as texts, "flip
 // horizontally", "flip vertically" (false), "hotarea 2d blb" and "hotarea 2d obj" ((0, 0, 1, 1)
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "TuioBundles.h"
 #include "ofParameterGroup.h"
 #include "ofRectangle.h"
 #include "ofxOscBundle.h"
@@ -55,9 +58,9 @@ public:
                      int frameNumber, float w, float h, bool flipH, bool flipV, const ofRectangle& hotArea);
 
     // The bundles of one frame, without sending them: what sendProfile() sends.
-    static std::vector<ofxOscBundle> encodeProfile(const std::string& profile, const std::map<int, qvBlob>& blobs,
-                                                   int frameNumber, float w, float h, bool flipH, bool flipV,
-                                                   const ofRectangle& hotArea);
+    static TuioFrame encodeProfile(const std::string& profile, const std::map<int, qvBlob>& blobs,
+                                   int frameNumber, float w, float h, bool flipH, bool flipV,
+                                   const ofRectangle& hotArea);
     // Appends the arguments of one "set" message after its "set"; false when the blob lies
     // outside the hot area.
     static bool add2DblbSet(ofxOscMessage& message, const std::pair<const int, qvBlob>& entry, float w, float h,
@@ -75,6 +78,7 @@ public:
 private:
     void logDestinationChecks(const std::string& address, int portNumber) const;
     void applyDestination();
+    void reportCapping(const TuioFrame& packed);
 
     bool listenersAdded = false;
     ofxOscSender sender;
@@ -88,6 +92,6 @@ private:
     // True while this object writes "IP" or "Port" itself, so that those writes are not
     // taken for the operator's edits.
     bool writingAddress = false;
-    // True while frames are too large to send at all, so that it is said once.
-    bool reportedOversize = false;
+    // True while frames hold more blobs than they can carry, so that it is said once.
+    bool capping = false;
 };

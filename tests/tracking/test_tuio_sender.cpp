@@ -5,12 +5,14 @@
 #include "OscDecoder.h"
 #include "OscPeers.h"
 #include "TestSupport.h"
+#include "TuioClientModel.h"
 #include "TuioFrames.h"
 #include "qvTUIO.h"
 
 using tuiotest::blobAt;
 using tuiotest::command;
 using tuiotest::ints;
+using tuiotest::receiveFrame;
 
 TEST(TuioSender, ParametersAsThePanelShowsThem) {
     qvTUIO tuio;
@@ -143,13 +145,31 @@ TEST_F(Sending, EveryValidAddressTextReachesTheAddressItStandsFor) {
     EXPECT_EQ(errors(), 0u);
 }
 
-TEST_F(Sending, ATooLargeFrameIsReportedOnceAndLaterFramesGoOut) {
-    auto huge = tuiotest::manyBlobs(17000);
-    tuio.send2Dblb(huge);
-    tuio.send2Dblb(huge);
-    EXPECT_EQ(errors(), 1u);
+TEST_F(Sending, AFrameBeyondItsBudgetSendsTheOldestBlobsAndSaysSoOncePerEpisode) {
+    const std::string said = "A frame holds 2000 blobs, more than 16 bundles of 4096 bytes carry: only the "
+                             "384 with the oldest identifiers are sent, until all fit again";
+    tuiotest::TuioClientModel client;
+    auto flood = tuiotest::manyBlobs(2000);
+    auto warnings = [&] { return log.count(OF_LOG_WARNING, "qvTUIO"); };
+    for (int i = 0; i < 2; ++i) {
+        tuio.send2Dblb(flood);
+        ASSERT_TRUE(receiveFrame(receiver, client));
+        ASSERT_EQ(client.blobs().size(), 384u);
+        EXPECT_EQ(client.blobs().begin()->first, 200);
+        EXPECT_EQ(client.blobs().rbegin()->first, 583);
+    }
+    EXPECT_EQ(warnings(), 1u);
+    EXPECT_TRUE(log.contains(OF_LOG_WARNING, "qvTUIO", said));
+    tuio.send2Dblb(tuiotest::manyBlobs(10));
+    ASSERT_TRUE(receiveFrame(receiver, client));
+    EXPECT_EQ(client.blobs().size(), 10u);
+    tuio.send2Dblb(flood);
+    ASSERT_TRUE(receiveFrame(receiver, client));
+    EXPECT_EQ(warnings(), 2u) << "a new episode";
+    EXPECT_LE(client.largestDatagram(), 4096u);
+    EXPECT_EQ(client.problems(), std::vector<std::string>());
     EXPECT_TRUE(receiver.drain().empty());
-    EXPECT_EQ(sendAndReadFseq(), 3);
+    EXPECT_EQ(errors(), 0u);
 }
 
 TEST_F(Sending, ALargeFrameArrivesAsDatagramsOfAtMost4096Bytes) {
