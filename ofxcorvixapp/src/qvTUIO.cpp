@@ -68,6 +68,7 @@ qvTUIO::qvTUIO() {
 }
 
 qvTUIO::~qvTUIO() {
+    stopSending();
     if (listenersAdded) {
         ipText.removeListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
         portText.removeListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
@@ -99,16 +100,20 @@ void qvTUIO::logDestinationChecks(const std::string& address, int portNumber) co
         ofLogError("qvTUIO") << "Wrong range of port\"" << portNumber << "\"";
 }
 
-// The last steps of both set-ups: frames count from 0, edits are checked from now on, and the
-// socket goes towards the applied destination (the checks above only log).
+// The last steps of both set-ups: edits are checked from now on, and the socket goes towards
+// the applied destination (the checks above only log). The frame counter goes on rising.
 void qvTUIO::applyDestination() {
-    frame = 0;
     if (!listenersAdded) {
         ipText.addListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
         portText.addListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
         listenersAdded = true;
     }
-    if (!sender.setup(destinationHost(ip), port))
+    const std::string host = destinationHost(ip);
+    // The clients that sending leaves let go of their touches; the same destination applied
+    // again keeps them.
+    if (host != sender.getHost() || port != sender.getPort())
+        stopSending();
+    if (!sender.setup(host, port))
         ofLogError("qvTUIO") << "Cannot send to \"" << ip << "\" port " << port << ": " << sender.getError()
                              << "; nothing is sent until a usable destination is set";
 }
@@ -156,6 +161,14 @@ void qvTUIO::send2Dblb(const std::map<int, qvBlob>& blobs) {
     // Wraps instead of overflowing after 2^31 frames (over a year at 60 frames per second).
     frame = int32_t(uint32_t(frame) + 1u);
     sendProfile("2Dblb", sender, blobs, frame, width, height, flipHorizontally, flipVertically, hotArea2dBlb);
+    sending = sending || sender.isReady();
+}
+
+void qvTUIO::stopSending() {
+    if (!sending)
+        return;
+    send2Dblb({});
+    sending = false;
 }
 
 void qvTUIO::sendProfile(const std::string& profile, ofxOscSender& oscSender, const std::map<int, qvBlob>& blobs,
