@@ -12,11 +12,13 @@
 // TUIO clients read datagrams of at most 4096 bytes (the reference client's receive buffer
 // is 4098 bytes, and it aborts on a longer datagram), so no bundle is ever longer. A frame
 // takes at most maxBundles bundles: 16 by default, 64 KiB a frame (about 4 MB/s at 60 frames
-// a second), which a client socket's default receive buffer holds whole even when the client
-// reads a frame late. That carries up to 384 blobs. A frame with more sets than that budget
-// carries sends the longest leading run of them that fits, so with sets in identifier order
-// the oldest blobs, and its alive list names exactly those: to a client the others are not
-// there. Cost: a size computation per set for each of some log2(sets) trial packings.
+// a second), which the default receive buffer of a client's socket (208 KiB on Linux) holds
+// whole even when the client reads late; a flood of several hundred bundles a frame is what
+// makes clients lose most of them. 16 bundles carry up to 384 blobs. Of a frame with more
+// sets than its budget carries, the longest leading run that fits is sent (with the sets in
+// identifier order: the oldest blobs), and its alive list names exactly those, so to a
+// client the others are not there. Cost: a size computation per set for each of some
+// log2(sets) trial packings.
 
 #include <cstddef>
 #include <vector>
