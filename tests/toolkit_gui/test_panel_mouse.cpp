@@ -18,8 +18,13 @@ struct PanelApp : ofBaseApp {
     ofxPanel panel;
     std::vector<std::string> heard;
     float amplifyWhenPressed = 0;
+    bool showPanel = true;
 
     void setup() override { panel.setup(p.group, "kinect2.xml", 522, 10); }
+    void draw() override {
+        if (showPanel)
+            panel.draw();
+    }
     void mousePressed(int x, int y, int) override {
         amplifyWhenPressed = p.amplify.get();
         note("pressed", x, y);
@@ -42,6 +47,7 @@ protected:
         ASSERT_TRUE(window);
         app = std::make_shared<PanelApp>();
         ofRunApp(window, app);
+        ofMainLoopStep(); // the panel is drawn once before it takes presses
     }
     GLFWwindow* handle() const { return window->getGLFWWindow(); }
     void moveTo(double x, double y) { ofAppGLFWWindow::cursorPosCallback(handle(), x, y); }
@@ -167,6 +173,29 @@ TEST_F(PanelMouse, PressesOutsideTheControlsChangeNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("kinect2.xml")));
 }
 
+TEST_F(PanelMouse, APanelThatIsNotShownTakesNoPresses) {
+    const ofRectangle flipV = app->panel.getControlShape("Flip V");
+    const ofRectangle amplify = app->panel.getControlShape("Amplify");
+    app->showPanel = false;
+    ofMainLoopStep();
+    click(flipV);
+    press(at(amplify, 0.9), amplify.y + 5);
+    release();
+    click(app->panel.getSaveIconShape());
+    EXPECT_EQ(app->p.totalCalls(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("kinect2.xml")));
+    EXPECT_EQ(app->heard.size(), 6u) << "the application heard them all";
+
+    app->showPanel = true;
+    ofMainLoopStep();
+    click(flipV);
+    EXPECT_TRUE(app->p.flipV.get());
+    ofxPanel unshown;
+    unshown.setup(app->p.group, "kinect2.xml", 0, 0);
+    click(unshown.getControlShape("Flip H"));
+    EXPECT_TRUE(app->p.flipH.get()) << "a panel never drawn takes nothing";
+}
+
 TEST_F(PanelMouse, TheApplicationHearsEveryEventAfterThePanel) {
     const ofRectangle amplify = app->panel.getControlShape("Amplify");
     const int y = int(amplify.getCenter().y);
@@ -233,7 +262,9 @@ TEST_F(PanelMouse, TheIconsDoTheirFileWorkBeforeTheirEvents) {
     // Without a file the icon still raises its event; the values stay.
     std::filesystem::remove(dir.file("kinect2.xml"));
     app->p.amplify = 11;
+    test::LogCapture log;
     click(app->panel.getLoadIconShape());
+    EXPECT_EQ(log.count(OF_LOG_ERROR, "ofXml"), 1u) << "the missing file is named";
     EXPECT_EQ(listener.loads, 2);
     EXPECT_EQ(listener.amplifyAtLoad, 11.0f);
     EXPECT_EQ(listener.saves, 1);

@@ -46,6 +46,7 @@ ofxPanel* ofxPanel::setup(const ofParameterGroup& group, const std::string& file
     x = px;
     y = py;
     dragged.reset();
+    drawnInFrame.reset();
     listenTo(&ofEvents());
     return this;
 }
@@ -81,8 +82,15 @@ void ofxPanel::onExit(ofEventArgs&) {
     dragged.reset();
 }
 
+// The frame number counts up after each draw, so the frame just shown is the one before.
+bool ofxPanel::drawnInLastFrame() const {
+    return drawnInFrame && *drawnInFrame + 1 >= ofGetFrameNum();
+}
+
 void ofxPanel::onMousePressed(ofMouseEventArgs& args) {
     dragged.reset();
+    if (!drawnInLastFrame())
+        return;
     for (const Row& row : layout()) {
         if (!contains(row.shape, args.x, args.y))
             continue;

@@ -9,13 +9,16 @@
 // Mouse: a press on a toggle flips it; a press on a slider sets the value under the pointer
 // (the bar's left edge is the minimum, its right edge the maximum, ints rounded, clamped to
 // the bounds), and drags and the release keep setting it until the button comes up. Every
-// set goes through the parameter's setter. The panel hears the mouse events of the window
-// that is current at setup before that window's application does, and passes every event on:
-// the application sees presses, drags and releases over the panel too.
+// set goes through the parameter's setter. Only a panel drawn in its window's last frame takes
+// presses: a hidden panel lets the operator work on what lies beneath it. The panel hears the
+// mouse events of the window that is current at setup before that window's application does,
+// and passes every event on: the application sees presses, drags and releases over the panel
+// too.
 //
 // Layout: rows of `rowHeight` pixels, `spacing` apart, `width` wide, starting with the header
 // at the panel's position; the rectangle getters give where each part lies.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +81,7 @@ private:
     std::vector<Row> layout() const;
     void addRows(const ofParameterGroup& group, std::vector<Row>& rows, float& top) const;
 
+    bool drawnInLastFrame() const;
     void onMousePressed(ofMouseEventArgs& args);
     void onMouseDragged(ofMouseEventArgs& args);
     void onMouseReleased(ofMouseEventArgs& args);
@@ -94,5 +98,6 @@ private:
     float x = 10;
     float y = 10;
     ofCoreEvents* events = nullptr;
-    std::optional<Row> dragged; // the slider a press caught, until the release
+    std::optional<Row> dragged;           // the slider a press caught, until the release
+    std::optional<uint64_t> drawnInFrame; // the window's frame number at the last draw
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ofAppBaseWindow.h"
 #include "ofGraphics.h"
 #include "ofVec3f.h"
 #include "ofxPanel.h"
@@ -71,6 +72,7 @@ void drawSaveIcon(const ofRectangle& r) {
 } // namespace
 
 void ofxPanel::draw() {
+    drawnInFrame = ofGetFrameNum();
     ofPushStyle();
     ofEnableAlphaBlending();
     ofFill();
