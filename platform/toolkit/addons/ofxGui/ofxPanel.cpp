@@ -133,7 +133,9 @@ void ofxPanel::pressHeader(float px, float py) {
 }
 
 void ofxPanel::slide(const Row& row, float px) {
-    const double fraction = std::clamp((double(px) - row.shape.x) / row.shape.width, 0.0, 1.0);
+    // In 0..1 whatever the pointer reports (a position that is not a number gives 0).
+    const double along = (double(px) - row.shape.x) / row.shape.width;
+    const double fraction = along > 0 ? std::min(along, 1.0) : 0.0;
     ofAbstractParameter& p = *row.parameter;
     if (auto* i = dynamic_cast<ofParameter<int>*>(&p)) {
         i->set(sliderValue(fraction, i->getMin(), i->getMax()));

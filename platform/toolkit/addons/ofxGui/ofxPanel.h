@@ -67,6 +67,7 @@ public:
     // its sliders and -1 the row with its name); an empty rectangle when there is none.
     ofRectangle getControlShape(const std::string& name, int component = -1) const;
 
+private:
     // One row of the panel as it is laid out and drawn.
     struct Row {
         enum Kind { Header, Title, Toggle, Slider };
@@ -77,7 +78,6 @@ public:
         ofRectangle shape;
     };
 
-private:
     std::vector<Row> layout() const;
     void addRows(const ofParameterGroup& group, std::vector<Row>& rows, float& top) const;
 
