@@ -4,6 +4,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "HostileXml.h"
 #include "PanelTestSupport.h"
 #include "ofColor.h"
 #include "ofVec2f.h"
@@ -539,9 +540,7 @@ TEST_F(Settings, AnExplicitPathIsResolvedInTheDataFolder) {
 TEST_F(Settings, HostileFilesAreRefusedOrReadByTheStreamRulesOnly) {
     ExampleItems items;
     items.addTo(panel);
-    std::string deep = "<ofxImGuiParameter>";
-    for (int i = 0; i < 100000; ++i)
-        deep += "<fps_limitation>";
+    std::string deep = "<ofxImGuiParameter>" + test::repeated("<fps_limitation>", 100000);
     std::string garbage;
     for (int i = 0; i < 4096; ++i)
         garbage += char((i * 7919) % 256);
@@ -551,7 +550,7 @@ TEST_F(Settings, HostileFilesAreRefusedOrReadByTheStreamRulesOnly) {
         bool loads;
         int fps;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"not well-formed", "<ofxImGuiParameter><fps_limitation>5</ofxImGuiParameter>", false, 60},
         {"another root", "<settings><fps_limitation>5</fps_limitation></settings>", false, 60},
         {"two roots", "<ofxImGuiParameter/><ofxImGuiParameter/>", false, 60},
@@ -575,6 +574,8 @@ TEST_F(Settings, HostileFilesAreRefusedOrReadByTheStreamRulesOnly) {
          "<Width>99999999999</Width></PosAndSize></Settings4ofxImGuiParameter></ofxImGuiParameter>",
          true, 60},
     };
+    for (const test::HostileXml& hostile : test::deeplyNestedXml())
+        cases.push_back({"deep nesting: " + hostile.what, hostile.text, false, 60});
     for (const Case& c : cases) {
         items.fps = 60;
         Counter<int> fired;
