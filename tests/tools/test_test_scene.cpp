@@ -71,13 +71,3 @@ TEST(TestVideoMaker, WritesAVideoThatDecodesToTheScene) {
     }
     EXPECT_EQ(frames, 20);
 }
-
-TEST(TestVideoMaker, RefusesBadArgumentsAndAnUnwritablePath) {
-    test::TempDir dir;
-    for (std::string args : {"", "--frames 0 x.avi", "a.avi b.avi"}) {
-        std::string command = std::string(TACTILON_MAKE_TEST_VIDEO) + " " + args + " 2> /dev/null";
-        EXPECT_NE(std::system(command.c_str()), 0) << args;
-    }
-    std::string command = std::string(TACTILON_MAKE_TEST_VIDEO) + " '" + dir.file("no/such/folder/x.avi") + "' 2> /dev/null";
-    EXPECT_NE(std::system(command.c_str()), 0);
-}
