@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -272,5 +273,13 @@ TEST_F(Tactilon, WithoutAPlayableVideoItSaysSoEveryFrameAndKeepsRunning) {
     EXPECT_EQ(program.terminate(), 0);
     EXPECT_TRUE(peer.drain().empty()) << "no input, no TUIO";
     std::string out = data.read("stdout.txt");
-    EXPECT_NE(out.find("ofVideoPlayer"), std::string::npos) << "the player says why:\n" << out;
+    const std::string file = std::filesystem::weakly_canonical(data.file("broken.avi")).string();
+    EXPECT_NE(out.find("ofVideoPlayer: cannot load \"broken.avi\" (looked for \"" + file + "\")"), std::string::npos)
+        << "the player says why, and where it looked:\n"
+        << out;
+    const std::string waiting = "ofxCorvixApp: no input yet: waiting for the texture sender \"" + receiver +
+                                "\", or for the video \"" + file + "\" to become playable\n";
+    const size_t at = out.find(waiting);
+    EXPECT_NE(at, std::string::npos) << "what it waits for:\n" << out;
+    EXPECT_EQ(out.find(waiting, at + 1), std::string::npos) << "said once";
 }
