@@ -142,18 +142,29 @@ std::string settingsFor(int port, const std::string& video, const std::string& r
 
 class Tactilon : public ::testing::Test {
 protected:
-    // Receives bundles until the estimated program time passes `until` seconds.
-    std::vector<Frame> listen(Program& program, double until) {
+    // Receives bundles until the estimated program time passes `until` seconds and the last
+    // `tracked` seconds of frames all held blobs. The times run ahead of the program's by as
+    // long as it took to reach main, which a loaded machine can stretch: then the frames
+    // after the capture come later than `until`, and listening waits for them.
+    std::vector<Frame> listen(Program& program, double until, double tracked) {
         double start = processStart(program.pid());
         std::vector<Frame> frames;
+        double lastEmpty = 0;
+        auto enough = [&] {
+            double now = bootSeconds() - start;
+            return now >= until && now - lastEmpty >= tracked;
+        };
         for (auto deadline = std::chrono::steady_clock::now() + kPatience;
-             std::chrono::steady_clock::now() < deadline && bootSeconds() - start < until;) {
+             std::chrono::steady_clock::now() < deadline && !enough();) {
             if (program.hasEnded()) {
                 ADD_FAILURE() << "tactilon ended by itself:\n" << data.read("stdout.txt");
                 break;
             }
-            if (auto datagram = peer.receive(100))
+            if (auto datagram = peer.receive(100)) {
                 frames.push_back(readFrame(osctest::decode(*datagram), bootSeconds() - start));
+                if (frames.back().blobs.empty())
+                    lastEmpty = frames.back().time;
+            }
         }
         return frames;
     }
@@ -175,7 +186,7 @@ TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
     data.write("settings.xml", settingsFor(peer.port(), "scene.avi", receiver));
     Program program(data);
     ASSERT_TRUE(program.started()) << program.whyNotStarted();
-    std::vector<Frame> frames = listen(program, 8.6);
+    std::vector<Frame> frames = listen(program, 8.6, 1.0);
     EXPECT_EQ(program.terminate(), 0) << data.read("stdout.txt");
     expectSilence();
     EXPECT_FALSE(data.read("imgui.ini").empty()) << "the panels were shut down in the working folder";
