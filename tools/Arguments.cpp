@@ -13,13 +13,15 @@ namespace {
 std::string outOfRange(const std::string& option, const std::string& text, const char* what, double low,
                        double high) {
     std::ostringstream message;
-    message << std::setprecision(12) << option << " \"" << text << "\" is not " << what << " from " << low << " to " << high;
+    message << std::setprecision(12) << option << " \"" << text << "\" is not " << what << " from " << low
+            << " to " << high;
     return message.str();
 }
 
 } // namespace
 
-std::string readWholeNumber(const std::string& option, const std::string& text, long low, long high, long& out) {
+std::string readWholeNumber(const std::string& option, const std::string& text, long low, long high,
+                            long& out) {
     char* end = nullptr;
     errno = 0;
     long n = std::strtol(text.c_str(), &end, 10);
@@ -29,7 +31,8 @@ std::string readWholeNumber(const std::string& option, const std::string& text, 
     return "";
 }
 
-std::string readNumber(const std::string& option, const std::string& text, double low, double high, double& out) {
+std::string readNumber(const std::string& option, const std::string& text, double low, double high,
+                       double& out) {
     char* end = nullptr;
     double n = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || !std::isfinite(n) || n < low || n > high)

@@ -7,8 +7,10 @@
 
 namespace tools {
 
-std::string readWholeNumber(const std::string& option, const std::string& text, long low, long high, long& out);
-std::string readNumber(const std::string& option, const std::string& text, double low, double high, double& out);
+std::string readWholeNumber(const std::string& option, const std::string& text, long low, long high,
+                            long& out);
+std::string readNumber(const std::string& option, const std::string& text, double low, double high,
+                       double& out);
 // "unknown option "--x"", or "--x needs a value" for a known one given last.
 std::string badOption(const std::string& option, bool known);
 

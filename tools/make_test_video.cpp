@@ -50,10 +50,11 @@ int main(int argc, char** argv) {
 
     std::string why;
     if (!testvideo::writeVideo(output, int(frames), &why)) {
-        std::fprintf(stderr, "tactilon-make-test-video: cannot write \"%s\": %s\n", output.c_str(), why.c_str());
+        std::fprintf(stderr, "tactilon-make-test-video: cannot write \"%s\": %s\n", output.c_str(),
+                     why.c_str());
         return 1;
     }
-    std::printf("tactilon-make-test-video: wrote %ld frames of %dx%d at %d fps to \"%s\"\n", frames, testvideo::kWidth,
-                testvideo::kHeight, testvideo::kFps, output.c_str());
+    std::printf("tactilon-make-test-video: wrote %ld frames of %dx%d at %d fps to \"%s\"\n", frames,
+                testvideo::kWidth, testvideo::kHeight, testvideo::kFps, output.c_str());
     return 0;
 }

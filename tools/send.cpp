@@ -54,8 +54,8 @@ std::string readSize(const std::string& text, cv::Size& out) {
     int w = 0, h = 0;
     char x = 0, extra = 0;
     const int most = int(spout::kMaxFrameSide);
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 1 || h < 1 || w > most ||
-        h > most)
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 1 || h < 1 ||
+        w > most || h > most)
         return "--size \"" + text + "\" is not WIDTHxHEIGHT with sides from 1 to " + std::to_string(most);
     out = cv::Size(w, h);
     return "";
@@ -65,8 +65,8 @@ std::string readSize(const std::string& text, cv::Size& out) {
 std::string parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue = arg == "--name" || arg == "--fps" || arg == "--frames" || arg == "--every" ||
-                                arg == "--size";
+        const bool takesValue =
+            arg == "--name" || arg == "--fps" || arg == "--frames" || arg == "--every" || arg == "--size";
         if (takesValue && i + 1 == argc)
             return tools::badOption(arg, true);
         std::string problem;

@@ -93,7 +93,8 @@ void ofxCorvixApp::reportWaitingInput() {
     else
         sender = "the texture sender \"" + name + "\"";
     const std::string& path = videoPath.get();
-    const std::string video = path.empty() ? "a video (\"Tester\" -> \"video path\" is empty)"
-                                           : "the video \"" + ofToDataPath(path, true) + "\" to become playable";
+    const std::string video = path.empty()
+                                  ? "a video (\"Tester\" -> \"video path\" is empty)"
+                                  : "the video \"" + ofToDataPath(path, true) + "\" to become playable";
     ofLogNotice("ofxCorvixApp") << "no input yet: waiting for " << sender << ", or for " << video;
 }

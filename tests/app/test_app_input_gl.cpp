@@ -199,11 +199,13 @@ TEST_F(InputChoice, WithoutInputTheFirstFrameSaysOnceWhichSenderAndWhichFileItWa
         {"quiet", "missing.avi",
          "no input yet: waiting for the texture sender \"" + quietName + "\", or for the video \"" + missing +
              "\" to become playable"},
-        {"", "", "waiting for the first texture sender of another program, or for a video (\"Tester\" -> "
-                 "\"video path\" is empty)"},
+        {"", "",
+         "waiting for the first texture sender of another program, or for a video (\"Tester\" -> "
+         "\"video path\" is empty)"},
         {"RESULT", missing,
-         "waiting for no texture sender (\"RESULT\" is one of this program's own stages, never its input), or "
-         "for the video \"" + missing + "\""},
+         "waiting for no texture sender (\"RESULT\" is one of this program's own stages, never its input), "
+         "or for the video \"" +
+             missing + "\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +216,8 @@ TEST_F(InputChoice, WithoutInputTheFirstFrameSaysOnceWhichSenderAndWhichFileItWa
         for (int frame = 0; frame < 3; ++frame) {
             // No receive is tried: an empty name could join another test's sender.
             ofxCorvixApp::lastReceiveRetry = 100.0f;
-            EXPECT_EQ(printed([&] { update(); }), "tex.isAllocated() == false\n") << "the line of every frame";
+            EXPECT_EQ(printed([&] { update(); }), "tex.isAllocated() == false\n")
+                << "the line of every frame";
         }
         auto notices = log.at(OF_LOG_NOTICE);
         ASSERT_EQ(notices.size(), 1u) << "said once";

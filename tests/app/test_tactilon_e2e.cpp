@@ -1,7 +1,7 @@
-// The real tactilon program on an X server of the test's own, on the test video, with its TUIO output going to
-// this test's own UDP socket and decoded by the test's own OSC decoder: the discs where the
-// video has them, identities that stay while the discs move, fseq rising, the forced
-// background capture from 3 to 6 seconds after start, and a clean end on SIGTERM.
+// The real tactilon program on an X server of the test's own, on the test video, with its
+// TUIO output going to this test's own UDP socket and decoded by the test's own OSC decoder:
+// the discs where the video has them, identities that stay while the discs move, fseq rising,
+// the forced background capture from 3 to 6 seconds after start, and a clean end on SIGTERM.
 //
 // Times are the receive times since the process started (from /proc): they can only run ahead
 // of the program's own clock, which starts in main, never behind it. The windows checked are
@@ -68,7 +68,9 @@ public:
     }
 
     bool started() const { return process && process->started(); }
-    std::string whyNotStarted() const { return display.started() ? "the program could not be started" : display.error(); }
+    std::string whyNotStarted() const {
+        return display.started() ? "the program could not be started" : display.error();
+    }
     pid_t pid() const { return started() ? process->id() : -1; }
     bool hasEnded() { return !started() || process->hasEnded(); }
     // Asks the program to end as a terminal's kill would; its exit status.
@@ -285,7 +287,8 @@ TEST_F(Tactilon, WithoutAPlayableVideoItSaysSoEveryFrameAndKeepsRunning) {
     EXPECT_TRUE(peer.drain().empty()) << "no input, no TUIO";
     std::string out = data.read("stdout.txt");
     const std::string file = std::filesystem::weakly_canonical(data.file("broken.avi")).string();
-    EXPECT_NE(out.find("ofVideoPlayer: cannot load \"broken.avi\" (looked for \"" + file + "\")"), std::string::npos)
+    EXPECT_NE(out.find("ofVideoPlayer: cannot load \"broken.avi\" (looked for \"" + file + "\")"),
+              std::string::npos)
         << "the player says why, and where it looked:\n"
         << out;
     const std::string waiting = "ofxCorvixApp: no input yet: waiting for the texture sender \"" + receiver +

@@ -16,7 +16,9 @@ namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(10);
 
-std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+std::string nameOf(const std::string& entry) {
+    return entry.substr(0, entry.find('='));
+}
 
 // The test's environment with the given entries set over it.
 std::vector<std::string> environmentWith(const std::vector<std::string>& entries) {
@@ -107,7 +109,9 @@ void ChildProcess::signal(int number) {
         kill(pid, number);
 }
 
-bool ChildProcess::hasEnded() { return pid <= 0 || exited || reap(false); }
+bool ChildProcess::hasEnded() {
+    return pid <= 0 || exited || reap(false);
+}
 
 int ChildProcess::wait(std::chrono::seconds patience) {
     if (pid <= 0)

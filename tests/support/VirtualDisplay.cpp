@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sstream>
 #include <poll.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace test {
@@ -55,7 +55,8 @@ VirtualDisplay::VirtualDisplay() {
     options.output = options.errors = log.file("xvfb.txt");
     options.descriptor3 = fds[1];
     server = std::make_unique<ChildProcess>(
-        inPath("Xvfb"), std::vector<std::string>{"-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        inPath("Xvfb"),
+        std::vector<std::string>{"-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
         options);
     close(fds[1]);
     std::string number = server->started() ? readDisplayNumber(fds[0]) : "";

@@ -48,15 +48,16 @@ protected:
 } // namespace
 
 TEST_F(ToolArguments, TheVideoMakerNamesTheWrongArgument) {
-    expectRefusals(TACTILON_MAKE_TEST_VIDEO,
-                   {
-                       {{}, 2, "tactilon-make-test-video: no output file was given\n"},
-                       {{"--frames", "0", "x.avi"}, 2, "--frames \"0\" is not a whole number from 1 to 100000\n"},
-                       {{"x.avi", "--frames", "2.5"}, 2, "--frames \"2.5\" is not a whole number"},
-                       {{"x.avi", "--frames"}, 2, "--frames needs a value\n"},
-                       {{"a.avi", "b.avi"}, 2, "one output file only: \"a.avi\" and \"b.avi\" were given\n"},
-                       {{"--fast", "x.avi"}, 2, "unknown option \"--fast\"\n"},
-                   });
+    expectRefusals(
+        TACTILON_MAKE_TEST_VIDEO,
+        {
+            {{}, 2, "tactilon-make-test-video: no output file was given\n"},
+            {{"--frames", "0", "x.avi"}, 2, "--frames \"0\" is not a whole number from 1 to 100000\n"},
+            {{"x.avi", "--frames", "2.5"}, 2, "--frames \"2.5\" is not a whole number"},
+            {{"x.avi", "--frames"}, 2, "--frames needs a value\n"},
+            {{"a.avi", "b.avi"}, 2, "one output file only: \"a.avi\" and \"b.avi\" were given\n"},
+            {{"--fast", "x.avi"}, 2, "unknown option \"--fast\"\n"},
+        });
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.avi"))) << "a refused run writes nothing";
 }
 
@@ -67,7 +68,9 @@ TEST_F(ToolArguments, TheVideoMakerSaysWhyTheVideoCannotBeWritten) {
                    {
                        {{"x.mp4"}, 1, "cannot write \"x.mp4\": only AVI files (.avi) can be written\n"},
                        {{"x"}, 1, "cannot write \"x\": only AVI files (.avi) can be written\n"},
-                       {{"no/such/folder/x.avi"}, 1, "cannot write \"no/such/folder/x.avi\": No such file or directory\n"},
+                       {{"no/such/folder/x.avi"},
+                        1,
+                        "cannot write \"no/such/folder/x.avi\": No such file or directory\n"},
                        {{"folder.avi"}, 1, "cannot write \"folder.avi\": Is a directory\n"},
                        {{"file.txt/x.avi"}, 1, "cannot write \"file.txt/x.avi\": Not a directory\n"},
                    });
@@ -77,18 +80,19 @@ TEST_F(ToolArguments, TheVideoMakerSaysWhyTheVideoCannotBeWritten) {
 
 TEST_F(ToolArguments, TheSenderNamesTheWrongArgumentOrSource) {
     dir.write("notes.avi", "not a video");
-    expectRefusals(TACTILON_SEND,
-                   {
-                       {{"--size", "abc"}, 2, "tactilon-send: --size \"abc\" is not WIDTHxHEIGHT with sides from 1 to "},
-                       {{"--size", "0x5"}, 2, "--size \"0x5\" is not WIDTHxHEIGHT"},
-                       {{"--fps", "0"}, 2, "tactilon-send: --fps \"0\" is not a number from 0.1 to 1000\n"},
-                       {{"--fps", "fast"}, 2, "--fps \"fast\" is not a number from 0.1 to 1000\n"},
-                       {{"--every", "0"}, 2, "--every \"0\" is not a whole number from 1 to 1000000000\n"},
-                       {{"--frames", "-1"}, 2, "--frames \"-1\" is not a whole number from 0 to 1000000000\n"},
-                       {{"--name"}, 2, "--name needs a value\n"},
-                       {{"--loop"}, 2, "unknown option \"--loop\"\n"},
-                       {{"a.avi", "b.avi"}, 2, "one source only: \"a.avi\" and \"b.avi\" were given\n"},
-                       {{"/no/such/video.avi"}, 1, "tactilon-send: no file \"/no/such/video.avi\"\n"},
-                       {{"notes.avi"}, 1, "tactilon-send: cannot play \"notes.avi\"\n"},
-                   });
+    expectRefusals(
+        TACTILON_SEND,
+        {
+            {{"--size", "abc"}, 2, "tactilon-send: --size \"abc\" is not WIDTHxHEIGHT with sides from 1 to "},
+            {{"--size", "0x5"}, 2, "--size \"0x5\" is not WIDTHxHEIGHT"},
+            {{"--fps", "0"}, 2, "tactilon-send: --fps \"0\" is not a number from 0.1 to 1000\n"},
+            {{"--fps", "fast"}, 2, "--fps \"fast\" is not a number from 0.1 to 1000\n"},
+            {{"--every", "0"}, 2, "--every \"0\" is not a whole number from 1 to 1000000000\n"},
+            {{"--frames", "-1"}, 2, "--frames \"-1\" is not a whole number from 0 to 1000000000\n"},
+            {{"--name"}, 2, "--name needs a value\n"},
+            {{"--loop"}, 2, "unknown option \"--loop\"\n"},
+            {{"a.avi", "b.avi"}, 2, "one source only: \"a.avi\" and \"b.avi\" were given\n"},
+            {{"/no/such/video.avi"}, 1, "tactilon-send: no file \"/no/such/video.avi\"\n"},
+            {{"notes.avi"}, 1, "tactilon-send: cannot play \"notes.avi\"\n"},
+        });
 }
