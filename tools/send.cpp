@@ -25,6 +25,7 @@
 #include "FrameSource.h"
 #include "SharedFrameWriter.h"
 #include "TestVideoPattern.h"
+#include "ToolArguments.h"
 
 namespace {
 
@@ -45,12 +46,6 @@ int usage() {
     std::fprintf(stderr, "usage: tactilon-send [--name NAME] [--fps F] [--frames N] [--size WxH]... "
                          "[--every N] [SOURCE]\n");
     return 2;
-}
-
-bool parseNumber(const char* text, double low, double high, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == '\0' && out >= low && out <= high;
 }
 
 bool parseSize(const std::string& text, cv::Size& out) {
