@@ -4,8 +4,10 @@
 //
 // Matching in time: a TUIO frame is judged against the newest truth frame taken before the
 // frame arrived. Within one main-loop iteration the front end takes the camera frame and
-// draws the output image before the tracking window turns that image into the bundle, so the
-// newest frame older than the bundle is the one it shows.
+// draws the output image before the tracking window turns that image into the bundle, and
+// the next frame is only taken in the next iteration, so the newest frame older than the
+// bundle is the one it shows. (The arrival is the kernel's time of receipt, so a listener
+// that reads late does not shift frames onto newer truth.)
 //
 // Matching in space, per judged frame: the truth's touching fingertips and the blobs, both
 // in output pixels (OutputMapping), are paired nearest first, one to one, within the match
