@@ -1,0 +1,30 @@
+#include "SensorChoice.h"
+
+#include "ofLog.h"
+
+namespace kinect {
+
+SensorChoice chooseSensor(const char* value) {
+    std::string text = value ? value : "";
+    SensorChoice choice;
+    if (text.empty() || text == "synthetic")
+        return choice;
+    if (text == "none") {
+        choice.simulated = false;
+        return choice;
+    }
+    std::string reason = "it is not one of synthetic (the default), none or fail:<step>:<code>[,...]";
+    if (text.rfind("fail:", 0) == 0) {
+        std::string error;
+        choice.faults = FaultPlan::parse(text.substr(5), error);
+        if (choice.faults)
+            return choice;
+        reason = error;
+    }
+    ofLogError("kinect") << "TACTILON_SENSOR=\"" << text << "\" is not understood (" << reason
+                         << "); running without a sensor, as with none";
+    choice.simulated = false;
+    return choice;
+}
+
+} // namespace kinect
