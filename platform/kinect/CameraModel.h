@@ -27,7 +27,9 @@ constexpr int kFps = 30;
 
 constexpr float kCentreX = (kWidth - 1) / 2.0f;
 constexpr float kCentreY = (kHeight - 1) / 2.0f;
-inline const float kFocal = float((kHeight / 2.0) / std::tan(M_PI / 6.0));
+// (H / 2) / tan(30 degrees) = (H / 2) sqrt(3), as a constant so that it is there before any
+// constructor runs.
+constexpr float kFocal = float(kHeight / 2.0 * 1.7320508075688772);
 
 // The ray through a pixel position, scaled so that z = -1: a point at depth d metres along
 // it is d times the ray.

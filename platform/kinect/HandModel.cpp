@@ -52,7 +52,7 @@ void handPrimitives(const HandState& state, const TablePlane& table, std::vector
             // The tip's lowest point is at f.height: its axis end sits k r above that.
             tip = table.toCamera(f.tip.x, f.tip.y, f.height + hand::kFlatness * r);
         else
-            tip = at(hand::kKnuckle[i] + ofVec2f(kCurlForward, 0), h - kKnuckleDrop - kCurlDrop);
+            tip = at(ofVec2f(hand::kKnuckle[i]) + ofVec2f(kCurlForward, 0), h - kKnuckleDrop - kCurlDrop);
         out.push_back(Primitive::capsule(tip, knuckle, r * kMm, n, hand::kFlatness, hand::kSkinAlbedo));
     }
 }

@@ -18,12 +18,19 @@ constexpr float kPalmForward = 48, kPalmLateral = 42, kPalmThickness = 13; // se
 constexpr float kFlatness = 0.8f; // fingers are this times as thick as wide
 constexpr float kSkinAlbedo = 0.85f;
 
+// A place in the hand's frame. Plain numbers, so that these tables are there before any
+// constructor runs (a simulated sensor may be a static object).
+struct Offset {
+    float forward, lateral;
+    operator ofVec2f() const { return {forward, lateral}; }
+};
+
 // Per finger, thumb to little: knuckle and half width.
-inline const ofVec2f kKnuckle[5] = {{0, 38}, {42, 24}, {46, 6}, {42, -12}, {34, -28}};
+constexpr Offset kKnuckle[5] = {{0, 38}, {42, 24}, {46, 6}, {42, -12}, {34, -28}};
 constexpr float kRadius[5] = {9.0f, 8.0f, 8.5f, 7.5f, 7.0f};
 // Where the fingertips lie with the fingers spread, and the index tip of a pointing hand.
-inline const ofVec2f kSpreadTip[5] = {{55, 60}, {108, 40}, {120, 5}, {110, -30}, {88, -62}};
-inline const ofVec2f kPointingTip{112, 24};
+constexpr Offset kSpreadTip[5] = {{55, 60}, {108, 40}, {120, 5}, {110, -30}, {88, -62}};
+constexpr Offset kPointingTip{112, 24};
 } // namespace hand
 
 // Hand-frame offset (forward, lateral) turned into table coordinates.

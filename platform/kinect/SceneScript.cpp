@@ -25,7 +25,7 @@ std::function<float(double)> constantHover(float height) {
 // A pointing hand whose index tip follows `tip`: the palm sits behind it.
 std::function<HandPose(double)> followIndex(std::function<ofVec2f(double)> tip, float heading, float palmHeight) {
     return [tip = std::move(tip), heading, palmHeight](double t) {
-        ofVec2f palm = tip(t) - (handToTable({0, 0}, heading, false, hand::kPointingTip));
+        ofVec2f palm = tip(t) - handToTable({0, 0}, heading, false, hand::kPointingTip);
         return HandPose{palm, heading, palmHeight};
     };
 }
@@ -119,28 +119,45 @@ std::vector<HandTrack> multiTouch() {
     return {right, left};
 }
 
-// 45.6 - 61.3 s: ten hands, fifty touches.
+// 45.6 - 61 s: ten hands, 48 touches.
+//
+// Seen at a slant, a thumb on the side away from the image centre hides under its own index
+// finger, so every thumb lies on the side towards the centre: right hands where that is the
+// thumb's side, left hands elsewhere. The middle hands keep their thumbs in, which leaves the
+// room their neighbours' thumbs need.
 std::vector<HandTrack> load() {
     std::vector<HandTrack> hands;
+    int order = 0; // touch-downs every 0.1 s, hand by hand, thumb to little finger
     for (int k = 0; k < 10; ++k) {
-        // Hands come one after another and go after their last lift-off, so no more than two
-        // are on their way (nearer the camera, so larger and dearer to draw) at a time.
-        HandTrack hand = spreadHand(45.6 + 0.2 * k, 56.8 + 0.5 * k, false);
-        hand.entryHeight = 150;
         bool upper = k < 5;
-        ofVec2f palm(-280.0f + 140.0f * float(k % 5), upper ? 300.0f : -300.0f);
+        int column = k % 5;
+        float a = -300.0f + 150.0f * float(column);
+        // A right hand pointing -b has its thumb towards +a, pointing +b towards -a.
+        bool left = upper ? a > 0 : a < 0;
+        HandTrack hand = spreadHand(45.6 + 0.2 * k, 0, left);
+        hand.entryHeight = 150;
+        ofVec2f palm(a, upper ? 300.0f : -300.0f);
         float heading = upper ? kDown : kUp;
-        double phase = 1.3 * k;
+        // Together round a circle, so the hands keep their distances.
         hand.pose = [=](double t) {
-            double angle = phase + 2 * M_PI * ramp(t, 52.0, 55.0);
+            double angle = 2 * M_PI * ramp(t, 52.0, 55.0);
             ofVec2f circle(float(std::cos(angle)), float(std::sin(angle)));
             return HandPose{palm + circle * 15.0f, heading, kTouchPalm};
         };
         hand.hover = constantHover(40);
-        for (int i = 0; i < 5; ++i) {
-            double order = 0.1 * (5 * k + i);
-            hand.fingers[size_t(i)].touches = {{47.0 + order, 55.2 + order}};
+        if (column == 2)
+            hand.fingers[0].extended = false;
+        double lastUp = 0;
+        for (FingerTrack& finger : hand.fingers) {
+            if (!finger.extended)
+                continue;
+            double step = 0.1 * order++;
+            finger.touches = {{47.0 + step, 55.2 + step}};
+            lastUp = 55.2 + step;
         }
+        // Hands come one after another and go soon after their last lift-off, so no more
+        // than two are on their way (nearer the camera, larger, dearer to draw) at a time.
+        hand.end = lastUp + 1.0;
         hands.push_back(hand);
     }
     return hands;

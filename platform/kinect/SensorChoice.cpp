@@ -13,16 +13,17 @@ SensorChoice chooseSensor(const char* value) {
         choice.simulated = false;
         return choice;
     }
-    std::string reason = "it is not one of synthetic (the default), none or fail:<step>:<code>[,...]";
+    std::string reason;
     if (text.rfind("fail:", 0) == 0) {
         std::string error;
         choice.faults = FaultPlan::parse(text.substr(5), error);
         if (choice.faults)
             return choice;
-        reason = error;
+        reason = error + "; ";
     }
     ofLogError("kinect") << "TACTILON_SENSOR=\"" << text << "\" is not understood (" << reason
-                         << "); running without a sensor, as with none";
+                         << "use synthetic, the default, none or fail:<step>:<code>[,...]); running without a "
+                            "sensor, as with none";
     choice.simulated = false;
     return choice;
 }

@@ -62,8 +62,9 @@ float tipHeight(double t, float hover, const std::vector<Touch>& touches, int& t
         }
         if (reached(t, touch.down - descent) && !reached(t, touch.down))
             return hover * float((touch.down - t) / descent);
+        // Counted from one frame before the lift-off, so the tip is off the table in its frame.
         if (reached(t, touch.up) && !reached(t, touch.up + descent))
-            return hover * float((t - touch.up) / descent);
+            return hover * float(std::min(1.0, (t - touch.up + 1.0 / kFps) / descent));
     }
     return hover;
 }

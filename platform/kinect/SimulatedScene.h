@@ -46,16 +46,19 @@
 //             (40 mm/s). Hand 3's index lifts at 37.0 and comes down again at 38.0, its
 //             middle finger at 37.3 and 38.3, hand 4's index at 37.6 and 38.6. Lift-offs
 //             every 0.25 s from 39.5 (hand 3 thumb to little, then hand 4) to 41.75.
-//   46 - 61.2 50 touches: hands 5 to 14, right hands with five fingers spread, in two rows
-//             of five palms at a = -280, -140, 0, 140, 280; the upper row's palms at
-//             b = 300 pointing -b, the lower row's at b = -300 pointing +b. Touch-downs
-//             every 0.1 s from 47.0 to 51.9 (hand by hand, thumb to little finger); during
-//             52 - 55 every hand runs once round a circle of 15 mm radius (31 mm/s); lift-offs
-//             every 0.1 s in the same order from 55.2 to 60.1.
-//   61.2 - 62 empty table.
+//   45.6 - 61 48 touches: hands 5 to 14 with fingers spread, in two rows of five palms at
+//             a = -300, -150, 0, 150, 300; the upper row's palms at b = 300 pointing -b, the
+//             lower row's at b = -300 pointing +b; each thumb on the side towards the image
+//             centre (so right and left hands), the middle hands' thumbs curled in. Hands come
+//             down one after another, every 0.2 s from 45.6. Touch-downs every 0.1 s from 47.0
+//             to 51.7 (hand by hand, thumb to little finger); during 52 - 55 all hands together
+//             run once round a circle of 15 mm radius (31 mm/s); lift-offs every 0.1 s in the
+//             same order from 55.2 to 59.9; each hand goes 0.2 s after its last lift-off.
+//   61 - 62   empty table.
 //
-// Strokes are numbered in the order of their touch-downs: 65 in a loop, the strokes of
-// loop k numbered from 65 k + 1.
+// Strokes are numbered in the order of their touch-downs: 63 in a loop, the strokes of
+// loop k numbered from 63 k + 1. Touch-downs are at least 0.1 s (3 frames) apart, and
+// touching tips at least 25 mm apart.
 
 #include <array>
 #include <cstdint>
@@ -75,8 +78,8 @@ constexpr double kEmptyEnd = 8.0;
 constexpr double kSingleStart = 8.0, kSingleEnd = 20.0;
 constexpr double kHoverStart = 21.0, kHoverEnd = 28.0;
 constexpr double kMultiStart = 29.0, kMultiEnd = 44.0;
-constexpr double kLoadStart = 46.0, kLoadEnd = 61.2;
-constexpr int kStrokesPerLoop = 65;
+constexpr double kLoadStart = 45.6, kLoadEnd = 61.0;
+constexpr int kStrokesPerLoop = 63;
 constexpr double kEnterSeconds = 0.8;   // a hand comes down, and goes up, in this time
 constexpr double kDescentSeconds = 0.1; // a fingertip comes down to a touch, and goes up, in this time
 } // namespace timeline
