@@ -136,7 +136,7 @@ std::vector<HandTrack> load() {
         bool left = upper ? a > 0 : a < 0;
         HandTrack hand = spreadHand(45.6 + 0.2 * k, 0, left);
         hand.entryHeight = 150;
-        ofVec2f palm(a, upper ? 300.0f : -300.0f);
+        ofVec2f palm(a, upper ? 340.0f : -340.0f);
         float heading = upper ? kDown : kUp;
         // Together round a circle, so the hands keep their distances.
         hand.pose = [=](double t) {

@@ -47,8 +47,8 @@
 //             middle finger at 37.3 and 38.3, hand 4's index at 37.6 and 38.6. Lift-offs
 //             every 0.25 s from 39.5 (hand 3 thumb to little, then hand 4) to 41.75.
 //   45.6 - 61 48 touches: hands 5 to 14 with fingers spread, in two rows of five palms at
-//             a = -300, -150, 0, 150, 300; the upper row's palms at b = 300 pointing -b, the
-//             lower row's at b = -300 pointing +b; each thumb on the side towards the image
+//             a = -300, -150, 0, 150, 300; the upper row's palms at b = 340 pointing -b, the
+//             lower row's at b = -340 pointing +b; each thumb on the side towards the image
 //             centre (so right and left hands), the middle hands' thumbs curled in. Hands come
 //             down one after another, every 0.2 s from 45.6. Touch-downs every 0.1 s from 47.0
 //             to 51.7 (hand by hand, thumb to little finger); during 52 - 55 all hands together

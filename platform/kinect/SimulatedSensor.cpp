@@ -24,7 +24,7 @@ constexpr float kTooFarMm = 7500;
 constexpr uint64_t kHandSalt = 0x4A4Dull;
 
 // Lambert's cosine over the square of the distance; `normal` need not be of unit length.
-float infraredOf(float albedo, float t, const ofVec3f& ray, const ofVec3f& normal) {
+inline float infraredOf(float albedo, float t, const ofVec3f& ray, const ofVec3f& normal) {
     float rr = ray.dot(ray);
     return kIlluminationGain * albedo * std::fabs(normal.dot(ray)) / (std::sqrt(normal.dot(normal) * rr) * t * t * rr);
 }
@@ -205,17 +205,22 @@ void SimulatedSensor::drawPrimitive(uint16_t k) {
     }
 }
 
+// Pixels a hand covers are left to writeHands.
 void SimulatedSensor::writeBackground(RandomStream& random, uint16_t* depth, uint16_t* infrared) const {
     for (size_t i = 0; i < size_t(kPixels); ++i) {
+        if (stamp[i] == serial)
+            continue;
         uint64_t bits = random.next();
         const Background& b = background[i];
-        infrared[i] = toValue(b.infrared + b.irDeviation * gauss[bits >> GaussianTable::kBits]);
+        // The still scene lies between 0.8 and 2 m and is never brighter than a few thousand,
+        // so its values need no limits: noise of a few deviations cannot leave 0 .. 65535.
+        infrared[i] = uint16_t(b.infrared + b.irDeviation * gauss[bits >> GaussianTable::kBits] + 0.5f);
         uint32_t draw = uint32_t(bits >> 32);
         if (draw < b.far) {
             depth[i] = draw < b.dropout ? 0 : b.farValue;
             continue;
         }
-        depth[i] = depthValue(b.depth, b.depth + b.deviation * gauss[bits]);
+        depth[i] = uint16_t(b.depth + b.deviation * gauss[bits] + 0.5f);
         if (b.edgeStep > 0)
             depth[i] = silhouette(b.depth, b.edgeStep, random.next(), depth[i]);
     }

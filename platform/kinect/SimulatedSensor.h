@@ -18,9 +18,10 @@
 // front end's "Amplify" 5), fingertips on it 9000 to 11500 (0.7 to 0.9), a palm at 0.93 m
 // about 12500: the table dim, the hands bright.
 //
-// A frame depends only on its number: the noise comes from a hash of the frame and the pixel.
-// Cost: about 1 ms a frame on one core (bench/kinect); the hands are drawn only within the
-// pixel boxes of their parts, the still background is computed once.
+// A frame depends only on its number: its noise comes from random streams seeded with it.
+// Cost on one core (bench/kinect): 0.7 ms for the empty table, 1 ms with two hands, 2.2 ms
+// with ten; each hand's part is drawn only in the rows and columns near its image, and the
+// still scene is computed once.
 
 #include <cstdint>
 #include <vector>
