@@ -30,6 +30,9 @@ struct TablePlane {
     float heightOf(const ofVec3f& p) const { return (p - origin).dot(normal) * 1000.0f; }
     // The plane as normal . p = offset (metres).
     float offset() const { return normal.dot(origin); }
+    // The plane as z = a x + b y + c (metres), the form the front end's surface calibration
+    // fits; in its mirrored frame ("Flip H") a changes sign.
+    ofVec3f zForm() const { return {-normal.x / normal.z, -normal.y / normal.z, offset() / normal.z}; }
 };
 
 // A symmetric 3 x 3 matrix.

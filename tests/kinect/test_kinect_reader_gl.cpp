@@ -52,6 +52,14 @@ protected:
     static std::vector<uint16_t> values(const ofShortPixels& pixels) {
         return std::vector<uint16_t>(pixels.getData(), pixels.getData() + pixels.size());
     }
+    // What the GL itself holds, not what the texture object recorded.
+    static GLint storedFormat(const ofTexture& texture) {
+        GLint format = 0;
+        glBindTexture(GL_TEXTURE_2D, texture.getTextureData().textureID);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return format;
+    }
     static std::vector<uint16_t> readBack(const ofTexture& texture) {
         ofShortPixels pixels;
         EXPECT_TRUE(texture.readToPixels(pixels));
@@ -104,7 +112,7 @@ TEST_F(KinectReaderTest, TheFirstFrameAllocatesSixteenBitTexturesLaterOnesOnlyUp
         EXPECT_EQ(texture->getWidth(), 512);
         EXPECT_EQ(texture->getHeight(), 424);
         EXPECT_EQ(texture->getTextureData().textureTarget, GLenum(GL_TEXTURE_2D));
-        EXPECT_EQ(texture->getTextureData().glInternalFormat, GL_R16);
+        EXPECT_EQ(storedFormat(*texture), GL_R16);
     }
     EXPECT_EQ(reader->depthPixels.getNumChannels(), 1u);
     EXPECT_EQ(readBack(reader->depthTexture), first.depth);

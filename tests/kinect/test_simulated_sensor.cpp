@@ -91,6 +91,11 @@ TEST_F(SimulatedSensorTest, TheTableIsAPlaneAboutOneMetreAwayTiltedOnBothAxes) {
     EXPECT_NEAR(t.v.dot(t.normal), 0, 1e-6);
     EXPECT_NEAR(t.u.dot(t.v), 0, 1e-6);
     EXPECT_NEAR(planeDepth(t, 255.5, 211.5), 1000, 0.01);
+    ofVec3f z = t.zForm();
+    for (auto [x, y] : {std::pair{0, 0}, {511, 423}, {300, 50}}) {
+        Point3 p = pointOf(x, y, planeDepth(t, x, y));
+        EXPECT_NEAR(z.x * p.x + z.y * p.y + z.z, p.z, 1e-5);
+    }
     // The still scene shows that plane wherever the default control points can reach.
     for (int y = 0; y < kHeight; y += 7)
         for (int x = 0; x < kWidth; x += 7)
