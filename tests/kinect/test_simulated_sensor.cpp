@@ -154,6 +154,20 @@ TEST_F(SimulatedSensorTest, DepthNoiseIsOneToTwoMillimetresAtOneMetreAndGrowsWit
     EXPECT_GT(tooFar, 0);
 }
 
+TEST_F(SimulatedSensorTest, NothingNearerThanHalfAMetreIsMeasured) {
+    // At 8 s the first hand starts coming down from 480 mm above its working height.
+    Rendered high = render(240);
+    ASSERT_EQ(high.truth.tips.size(), 1u);
+    const kinect::Fingertip& tip = high.truth.tips[0];
+    EXPECT_LT(-tip.camera.z, 0.5f);
+    size_t i = size_t(std::lround(tip.pixel.y) * kWidth + std::lround(tip.pixel.x));
+    EXPECT_EQ(high.depth[i], 0);
+    EXPECT_GT(high.infrared[i], 20000); // the light still comes back, strongly
+    Rendered low = render(300);
+    const kinect::Fingertip& down = low.truth.tips.at(0);
+    EXPECT_GT(low.depth[size_t(std::lround(down.pixel.y) * kWidth + std::lround(down.pixel.x))], 900);
+}
+
 TEST_F(SimulatedSensorTest, AFrameDependsOnlyOnItsNumber) {
     kinect::SimulatedSensor other;
     Rendered a = render(1000), again = render(1000);
