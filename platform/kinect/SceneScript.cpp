@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "HandModel.h"
+#include "SimulatedScene.h"
 
 namespace kinect {
 
@@ -51,7 +52,7 @@ HandTrack spreadHand(double start, double end, bool left) {
 
 // 8 - 20 s: one fingertip, two strokes on known paths.
 HandTrack singleTouch() {
-    HandTrack hand = pointingHand(8.0, 20.0);
+    HandTrack hand = pointingHand(timeline::kSingleStart, timeline::kSingleEnd);
     hand.entryHeight = 480;
     const ofVec2f a(-150, -100), b(150, -100), c(0, 20), centre(0, 100);
     auto tip = [=](double t) {
@@ -76,12 +77,12 @@ HandTrack singleTouch() {
 
 // 21 - 28 s: fingertips hover 30 to 60 mm up, palms higher, nothing touches.
 std::vector<HandTrack> hovering() {
-    HandTrack pointing = pointingHand(21.0, 28.0);
+    HandTrack pointing = pointingHand(timeline::kHoverStart, timeline::kHoverEnd);
     const ofVec2f from(-220, -60), to(20, 120);
     pointing.pose = followIndex([=](double t) { return mix(from, to, ramp(t, 22.0, 27.0)); }, kUp, 110);
     pointing.hover = [](double t) { return float(45 + 15 * std::sin(2 * M_PI * (t - 21.0) / 2.5)); };
 
-    HandTrack flat = spreadHand(21.0, 28.0, false);
+    HandTrack flat = spreadHand(timeline::kHoverStart, timeline::kHoverEnd, false);
     const ofVec2f palmFrom(260, -220), palmTo(180, -160);
     flat.pose = [=](double t) { return HandPose{mix(palmFrom, palmTo, ramp(t, 22.0, 27.0)), kUp, 120}; };
     flat.hover = [](double t) { return float(42 + 6 * std::sin(2 * M_PI * (t - 21.0) / 3.0)); };
@@ -93,11 +94,11 @@ std::vector<HandTrack> hovering() {
 
 // 29 - 44 s: two hands, up to ten touches that turn, slide, lift and come down again.
 std::vector<HandTrack> multiTouch() {
-    HandTrack right = spreadHand(29.0, 44.0, false);
+    HandTrack right = spreadHand(timeline::kMultiStart, timeline::kMultiEnd, false);
     right.pose = [](double t) {
         return HandPose{{170, -160}, float(kUp + M_PI / 3 * ramp(t, 32.5, 36.5)), kTouchPalm};
     };
-    HandTrack left = spreadHand(29.0, 44.0, true);
+    HandTrack left = spreadHand(timeline::kMultiStart, timeline::kMultiEnd, true);
     left.pose = [](double t) {
         return HandPose{mix({-170, -160}, {-242, -17}, ramp(t, 32.5, 36.5)), kUp, kTouchPalm};
     };
@@ -134,7 +135,7 @@ std::vector<HandTrack> load() {
         float a = -300.0f + 150.0f * float(column);
         // A right hand pointing -b has its thumb towards +a, pointing +b towards -a.
         bool left = upper ? a > 0 : a < 0;
-        HandTrack hand = spreadHand(45.6 + 0.2 * k, 0, left);
+        HandTrack hand = spreadHand(timeline::kLoadStart + 0.2 * k, 0, left);
         hand.entryHeight = 150;
         ofVec2f palm(a, upper ? 340.0f : -340.0f);
         float heading = upper ? kDown : kUp;

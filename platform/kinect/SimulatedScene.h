@@ -20,7 +20,7 @@
 // Timeline of one loop (seconds of the loop; the loop of frame n starts at frame
 // n - n % 1860). A hand enters during its first 0.8 s, coming down from above (from 480 mm
 // in the first phase, which brings it nearer than the sensor's 0.5 m minimum for a moment,
-// else from 250 mm), and leaves during its last 0.8 s. A free fingertip hovers at the hand's
+// from 150 mm in the last, else from 250 mm), and leaves the same way during its last 0.8 s. A free fingertip hovers at the hand's
 // hover height (40 mm unless said otherwise); it comes down to a touch in 0.1 s and goes up
 // after a lift-off in 0.1 s, so the two frames before a touch-down and the two after a
 // lift-off show the tip 27 and 13 mm up, listed as hovering.
@@ -46,15 +46,16 @@
 //             (40 mm/s). Hand 3's index lifts at 37.0 and comes down again at 38.0, its
 //             middle finger at 37.3 and 38.3, hand 4's index at 37.6 and 38.6. Lift-offs
 //             every 0.25 s from 39.5 (hand 3 thumb to little, then hand 4) to 41.75.
-//   45.6 - 61 48 touches: hands 5 to 14 with fingers spread, in two rows of five palms at
-//             a = -300, -150, 0, 150, 300; the upper row's palms at b = 340 pointing -b, the
-//             lower row's at b = -340 pointing +b; each thumb on the side towards the image
-//             centre (so right and left hands), the middle hands' thumbs curled in. Hands come
-//             down one after another, every 0.2 s from 45.6. Touch-downs every 0.1 s from 47.0
-//             to 51.7 (hand by hand, thumb to little finger); during 52 - 55 all hands together
-//             run once round a circle of 15 mm radius (31 mm/s); lift-offs every 0.1 s in the
-//             same order from 55.2 to 59.9; each hand goes 0.2 s after its last lift-off.
-//   61 - 62   empty table.
+//   45.6 - 60.9  48 touches: hands 5 to 14 with fingers spread, in two rows of five around
+//             a = -300, -150, 0, 150, 300; the upper row around b = 340 pointing -b, the lower
+//             around b = -340 pointing +b; each thumb on the side towards the image centre
+//             (so right and left hands), the middle hands' thumbs curled in. Each palm centre
+//             sits on a circle of 15 mm radius around its point, at the circle's +a end but
+//             during 52 - 55, when all go once round together (31 mm/s). Hands come down one
+//             after another, every 0.2 s from 45.6. Touch-downs every 0.1 s from 47.0 to 51.7
+//             (hand by hand, thumb to little finger); lift-offs every 0.1 s in the same order
+//             from 55.2 to 59.9; each hand starts to leave 0.2 s after its last lift-off.
+//   60.9 - 62 empty table.
 //
 // Strokes are numbered in the order of their touch-downs: 63 in a loop, the strokes of
 // loop k numbered from 63 k + 1. Touch-downs are at least 0.1 s (3 frames) apart, and
@@ -78,7 +79,7 @@ constexpr double kEmptyEnd = 8.0;
 constexpr double kSingleStart = 8.0, kSingleEnd = 20.0;
 constexpr double kHoverStart = 21.0, kHoverEnd = 28.0;
 constexpr double kMultiStart = 29.0, kMultiEnd = 44.0;
-constexpr double kLoadStart = 45.6, kLoadEnd = 61.0;
+constexpr double kLoadStart = 45.6, kLoadEnd = 60.9;
 constexpr int kStrokesPerLoop = 63;
 constexpr double kEnterSeconds = 0.8;   // a hand comes down, and goes up, in this time
 constexpr double kDescentSeconds = 0.1; // a fingertip comes down to a touch, and goes up, in this time

@@ -304,6 +304,10 @@ TEST_F(SimulatedSensorTest, StrokesKeepTheirNumberFromTouchDownToLiftOffAndAreNe
             for (size_t j = i + 1; j < touching.size(); ++j)
                 closest = std::min(closest, double(touching[i]->camera.distance(touching[j]->camera)) * 1000);
         double t = seconds(n);
+        namespace tl = kinect::timeline;
+        bool inPhase = (t >= tl::kSingleStart && t < tl::kSingleEnd) || (t >= tl::kHoverStart && t < tl::kHoverEnd) ||
+                       (t >= tl::kMultiStart && t < tl::kMultiEnd) || (t >= tl::kLoadStart && t < tl::kLoadEnd - 1e-6);
+        EXPECT_EQ(!scene.at(n).hands.empty(), inPhase) << "frame " << n;
         int phase = t < 8 ? 0 : t < 21 ? 8 : t < 29 ? 21 : t < 45.6 ? 29 : 45;
         mostTouches[phase] = std::max(mostTouches[phase], int(touching.size()));
         if (t > 22 && t < 27) {
