@@ -29,7 +29,9 @@ namespace {
 constexpr long kMostFrames = 100000;
 
 int usage(const std::string& problem) {
-    std::fprintf(stderr, "tactilon-sensor-frames: %s\nusage: tactilon-sensor-frames OUT_FOLDER [--start SECONDS] [--frames N]\n",
+    std::fprintf(stderr,
+                 "tactilon-sensor-frames: %s\nusage: tactilon-sensor-frames OUT_FOLDER [--start SECONDS] "
+                 "[--frames N]\n",
                  problem.c_str());
     return 2;
 }
@@ -38,7 +40,8 @@ bool readSeconds(const char* text, double& seconds) {
     errno = 0;
     char* end = nullptr;
     seconds = std::strtod(text, &end);
-    return errno == 0 && end != text && *end == '\0' && std::isfinite(seconds) && seconds >= 0 && seconds < 1e7;
+    return errno == 0 && end != text && *end == '\0' && std::isfinite(seconds) && seconds >= 0 &&
+           seconds < 1e7;
 }
 
 bool readCount(const char* text, long& count) {
@@ -76,16 +79,18 @@ int main(int argc, char** argv) {
                 return usage(arg + " needs a value");
             const char* value = argv[++i];
             if (arg == "--start" && !readSeconds(value, start))
-                return usage("--start needs a number of seconds, 0 or more, not \"" + std::string(value) + "\"");
+                return usage("--start needs a number of seconds, 0 or more, not \"" + std::string(value) +
+                             "\"");
             if (arg == "--frames" && !readCount(value, frames))
-                return usage("--frames needs a whole number from 1 to " + std::to_string(kMostFrames) + ", not \"" +
-                             value + "\"");
+                return usage("--frames needs a whole number from 1 to " + std::to_string(kMostFrames) +
+                             ", not \"" + value + "\"");
         } else if (!arg.empty() && arg[0] == '-') {
             return usage("unknown option \"" + arg + "\"");
         } else if (folder.empty() && !arg.empty()) {
             folder = arg;
         } else {
-            return usage(arg.empty() ? "an empty folder name" : "one output folder only, not also \"" + arg + "\"");
+            return usage(arg.empty() ? "an empty folder name"
+                                     : "one output folder only, not also \"" + arg + "\"");
         }
     }
     if (folder.empty())
@@ -118,8 +123,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("tactilon-sensor-frames: wrote frames %lld to %lld (%.3f s to %.3f s) to \"%s\"\n", (long long)first,
-                (long long)(first + frames - 1), double(first) / kinect::kFps,
+    std::printf("tactilon-sensor-frames: wrote frames %lld to %lld (%.3f s to %.3f s) to \"%s\"\n",
+                (long long)first, (long long)(first + frames - 1), double(first) / kinect::kFps,
                 double(first + frames - 1) / kinect::kFps, folder.c_str());
     return 0;
 }

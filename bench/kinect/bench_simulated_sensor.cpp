@@ -28,13 +28,13 @@ void SimulatedFrameAt(benchmark::State& state) {
 }
 BENCHMARK(SimulatedFrameAt)
     ->ArgName("decisecond")
-    ->Arg(20)   // empty table
-    ->Arg(84)   // a hand coming down from 480 mm
-    ->Arg(110)  // one touch
-    ->Arg(240)  // two hands hovering
-    ->Arg(350)  // ten touches
-    ->Arg(466)  // ten hands, coming down one after another
-    ->Arg(500)  // 48 touches
+    ->Arg(20)  // empty table
+    ->Arg(84)  // a hand coming down from 480 mm
+    ->Arg(110) // one touch
+    ->Arg(240) // two hands hovering
+    ->Arg(350) // ten touches
+    ->Arg(466) // ten hands, coming down one after another
+    ->Arg(500) // 48 touches
     ->Unit(benchmark::kMillisecond);
 
 // Every frame of the loop in turn, three times round. "worst_ms" is the dearest frame, each
@@ -48,7 +48,8 @@ void SimulatedWholeLoop(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         kinect::FrameTruth truth = sensor().render(frame, depth.data(), infrared.data());
         benchmark::DoNotOptimize(truth);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         quickest[size_t(frame)] = std::min(quickest[size_t(frame)], ms);
         frame = (frame + 1) % kinect::timeline::kLoopFrames;
     }

@@ -22,8 +22,7 @@ void check(HRESULT hr, const char* call) {
         throw KinectError("error: code = " + std::to_string(hr) + ", " + call);
 }
 
-template <class Interface>
-void release(Interface*& object) {
+template <class Interface> void release(Interface*& object) {
     if (object) {
         object->Release();
         object = nullptr;

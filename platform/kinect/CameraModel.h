@@ -33,7 +33,9 @@ constexpr float kFocal = float(kHeight / 2.0 * 1.7320508075688772);
 
 // The ray through a pixel position, scaled so that z = -1: a point at depth d metres along
 // it is d times the ray.
-inline ofVec3f pixelRay(float x, float y) { return {(x - kCentreX) / kFocal, -(y - kCentreY) / kFocal, -1.0f}; }
+inline ofVec3f pixelRay(float x, float y) {
+    return {(x - kCentreX) / kFocal, -(y - kCentreY) / kFocal, -1.0f};
+}
 
 // The pixel position at which a point in front of the camera (z < 0) is seen.
 inline ofVec2f projectToPixel(const ofVec3f& p) {

@@ -13,10 +13,10 @@ namespace {
 constexpr int64_t kFrameValues = int64_t(kKinectFrameWidth) * kKinectFrameHeight;
 
 constexpr std::pair<const char*, Step> kStepNames[] = {
-    {"sensor", Step::Sensor},         {"open", Step::Open},           {"reader", Step::Reader},
-    {"latest", Step::Latest},         {"depthref", Step::DepthRef},   {"depthframe", Step::DepthFrame},
-    {"irref", Step::IrRef},           {"irframe", Step::IrFrame},     {"depthbuffer", Step::DepthBuffer},
-    {"irbuffer", Step::IrBuffer},     {"depthsize", Step::DepthSize}, {"irsize", Step::IrSize},
+    {"sensor", Step::Sensor},     {"open", Step::Open},           {"reader", Step::Reader},
+    {"latest", Step::Latest},     {"depthref", Step::DepthRef},   {"depthframe", Step::DepthFrame},
+    {"irref", Step::IrRef},       {"irframe", Step::IrFrame},     {"depthbuffer", Step::DepthBuffer},
+    {"irbuffer", Step::IrBuffer}, {"depthsize", Step::DepthSize}, {"irsize", Step::IrSize},
 };
 
 std::optional<Step> stepNamed(const std::string& name) {
@@ -64,8 +64,8 @@ std::optional<FaultPlan::Rule> rule(const std::string& text, std::string& error)
     }
     bool size = *step == Step::DepthSize || *step == Step::IrSize;
     if (size && (*value < 0 || *value >= kFrameValues)) {
-        error = "\"" + text + "\" asks for a buffer of " + std::to_string(*value) + " values; a short one holds 0 to " +
-                std::to_string(kFrameValues - 1);
+        error = "\"" + text + "\" asks for a buffer of " + std::to_string(*value) +
+                " values; a short one holds 0 to " + std::to_string(kFrameValues - 1);
         return std::nullopt;
     }
     FaultPlan::Rule result{*step, *value};
@@ -73,7 +73,8 @@ std::optional<FaultPlan::Rule> rule(const std::string& text, std::string& error)
         std::string range = text.substr(at + 1);
         size_t dash = range.find('-');
         auto first = number(range.substr(0, dash));
-        auto last = dash == std::string::npos ? std::optional<int64_t>(INT64_MAX) : number(range.substr(dash + 1));
+        auto last =
+            dash == std::string::npos ? std::optional<int64_t>(INT64_MAX) : number(range.substr(dash + 1));
         if (!first || !last || *first < 1 || *last < *first) {
             error = "\"" + text + "\" has no call range like @2 or @2-5 after \"@\"";
             return std::nullopt;
@@ -90,7 +91,8 @@ std::optional<FaultPlan> FaultPlan::parse(const std::string& rules, std::string&
     size_t start = 0;
     while (start <= rules.size()) {
         size_t comma = rules.find(',', start);
-        std::string text = rules.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string text =
+            rules.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         auto parsed = rule(text, error);
         if (!parsed)
             return std::nullopt;

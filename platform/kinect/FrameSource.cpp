@@ -35,7 +35,11 @@ public:
 
 } // namespace
 
-std::unique_ptr<FrameSource> makeSimulatedSource() { return std::make_unique<SimulatedSource>(); }
-std::unique_ptr<FrameSource> makeAbsentSource() { return std::make_unique<AbsentSource>(); }
+std::unique_ptr<FrameSource> makeSimulatedSource() {
+    return std::make_unique<SimulatedSource>();
+}
+std::unique_ptr<FrameSource> makeAbsentSource() {
+    return std::make_unique<AbsentSource>();
+}
 
 } // namespace kinect

@@ -28,8 +28,8 @@ void TruthCsv::write(const FrameTruth& truth, double time) {
     for (const Fingertip& tip : truth.tips) {
         std::string stroke = tip.state == TipState::Touch ? std::to_string(tip.stroke) : "";
         std::fprintf(file, "%lld,%.6f,%s,%s,%.3f,%.3f,%.6f,%.6f,%.6f\n", (long long)truth.frame, time,
-                     stroke.c_str(), tip.state == TipState::Touch ? "touch" : "hover", tip.pixel.x, tip.pixel.y,
-                     tip.camera.x, tip.camera.y, tip.camera.z);
+                     stroke.c_str(), tip.state == TipState::Touch ? "touch" : "hover", tip.pixel.x,
+                     tip.pixel.y, tip.camera.x, tip.camera.y, tip.camera.z);
     }
     std::fflush(file);
 }

@@ -31,8 +31,8 @@ namespace kinect {
 enum class TipState { Touch, Hover };
 
 struct Fingertip {
-    int hand = 0;     // index of the hand in the scene's script
-    int finger = 0;   // 0 thumb, 1 index, 2 middle, 3 ring, 4 little
+    int hand = 0;   // index of the hand in the scene's script
+    int finger = 0; // 0 thumb, 1 index, 2 middle, 3 ring, 4 little
     TipState state = TipState::Hover;
     int64_t stroke = 0; // from 1 while touching, 0 while hovering
     ofVec2f pixel;      // contact point in raw image pixels
@@ -42,8 +42,8 @@ struct Fingertip {
 };
 
 struct FrameTruth {
-    int64_t frame = 0;      // the sensor's frame counter
-    double sensorTime = 0;  // seconds of the toolkit clock at which the frame is due
+    int64_t frame = 0;     // the sensor's frame counter
+    double sensorTime = 0; // seconds of the toolkit clock at which the frame is due
     std::vector<Fingertip> tips;
 };
 

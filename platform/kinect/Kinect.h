@@ -38,8 +38,12 @@ constexpr HRESULT E_POINTER = HRESULT(0x80004003u);    // a null out-pointer
 constexpr HRESULT E_FAIL = HRESULT(0x80004005u);       // unspecified failure
 constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u); // a stream that was not asked for
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 // The streams a multi-source frame reader delivers, combined as bits.
 enum FrameSourceTypes : DWORD {

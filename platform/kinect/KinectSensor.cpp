@@ -20,12 +20,20 @@ namespace kinect {
 
 namespace {
 
-enum Kind { SensorKind, ReaderKind, MultiKind, DepthRefKind, IrRefKind, DepthFrameKind, IrFrameKind, KindCount };
+enum Kind {
+    SensorKind,
+    ReaderKind,
+    MultiKind,
+    DepthRefKind,
+    IrRefKind,
+    DepthFrameKind,
+    IrFrameKind,
+    KindCount
+};
 std::atomic<int> live[KindCount];
 
 // Reference counting as the interfaces promise it; the object goes with its last reference.
-template <class Interface, Kind kind>
-class Object : public Interface {
+template <class Interface, Kind kind> class Object : public Interface {
 public:
     Object() { ++live[kind]; }
     Object(const Object&) = delete;
@@ -59,8 +67,7 @@ using FramePtr = std::shared_ptr<const SensorFrame>;
 
 // Runs a call under the fault plan: an injected failure comes back at once; otherwise `work`
 // runs and its result stands, unless a success value was injected.
-template <class Work>
-HRESULT guarded(Core& core, Step step, Work work) {
+template <class Work> HRESULT guarded(Core& core, Step step, Work work) {
     std::optional<int64_t> injected = core.fault(step);
     if (injected && *injected < 0)
         return HRESULT(*injected);
@@ -77,8 +84,7 @@ constexpr Stream kDepth{Step::DepthFrame, Step::DepthBuffer, Step::DepthSize, &S
 constexpr Stream kInfrared{Step::IrFrame, Step::IrBuffer, Step::IrSize, &SensorFrame::infrared};
 
 // A frame's buffer: the frame's own values, or a short copy when a rule says so.
-template <class Interface, Kind kind>
-class StreamFrame : public Object<Interface, kind> {
+template <class Interface, Kind kind> class StreamFrame : public Object<Interface, kind> {
 public:
     StreamFrame(CorePtr core, FramePtr frame, const Stream& stream)
         : core(std::move(core)), frame(std::move(frame)), stream(stream) {}
@@ -148,8 +154,7 @@ public:
     }
 
 private:
-    template <class Out, class Make>
-    HRESULT reference(Out** out, Step step, DWORD type, Make make) {
+    template <class Out, class Make> HRESULT reference(Out** out, Step step, DWORD type, Make make) {
         if (!out)
             return E_POINTER;
         *out = nullptr;
@@ -227,8 +232,8 @@ private:
 } // namespace
 
 ObjectCount liveObjects() {
-    return {live[SensorKind],   live[ReaderKind],     live[MultiKind],  live[DepthRefKind],
-            live[IrRefKind],    live[DepthFrameKind], live[IrFrameKind]};
+    return {live[SensorKind], live[ReaderKind],     live[MultiKind],  live[DepthRefKind],
+            live[IrRefKind],  live[DepthFrameKind], live[IrFrameKind]};
 }
 
 } // namespace kinect

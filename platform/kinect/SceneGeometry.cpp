@@ -74,7 +74,8 @@ PixelSpan Primitive::pixelSpan() const {
     span.from = projectToPixel(axisFrom);
     span.to = projectToPixel(axisTo);
     span.reach = kFocal * reach * std::sqrt(1 + rho * rho) * 1.05f / z + 0.75f;
-    float top = std::min(span.from.y, span.to.y) - span.reach, bottom = std::max(span.from.y, span.to.y) + span.reach;
+    float top = std::min(span.from.y, span.to.y) - span.reach,
+          bottom = std::max(span.from.y, span.to.y) + span.reach;
     span.y0 = std::clamp(int(std::floor(top)), 0, kHeight);
     span.y1 = std::clamp(int(std::ceil(bottom)) + 1, 0, kHeight);
     return span;

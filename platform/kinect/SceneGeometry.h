@@ -76,14 +76,14 @@ struct Primitive {
     // The pixels the primitive can cover.
     PixelSpan pixelSpan() const;
 
-    Mat3 map;          // camera space to the space where the shape is round
-    ofVec3f a, b;      // axis end points in that space
-    float radius = 0;  // radius in that space
-    ofVec3f ba;        // b - a, and what the ray test needs of it
+    Mat3 map;         // camera space to the space where the shape is round
+    ofVec3f a, b;     // axis end points in that space
+    float radius = 0; // radius in that space
+    ofVec3f ba;       // b - a, and what the ray test needs of it
     float baba = 0, baoa = 0, oaoa = 0;
     ofVec3f axisFrom, axisTo; // axis end points in camera space
-    float reach = 0;   // no point of the shape is farther from its axis (metres)
-    float albedo = 0;  // infrared reflectance
+    float reach = 0;          // no point of the shape is farther from its axis (metres)
+    float albedo = 0;         // infrared reflectance
 
 private:
     void prepare();

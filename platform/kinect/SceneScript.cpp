@@ -10,21 +10,26 @@ namespace kinect {
 
 namespace {
 
-constexpr float kUp = float(M_PI / 2);   // fingers pointing +b
+constexpr float kUp = float(M_PI / 2);    // fingers pointing +b
 constexpr float kDown = float(-M_PI / 2); // fingers pointing -b
-constexpr float kTouchPalm = 70;         // palm centre of a hand that touches, mm
+constexpr float kTouchPalm = 70;          // palm centre of a hand that touches, mm
 
 // 0 before t0, 1 after t1, linear between.
-double ramp(double t, double t0, double t1) { return std::clamp((t - t0) / (t1 - t0), 0.0, 1.0); }
+double ramp(double t, double t0, double t1) {
+    return std::clamp((t - t0) / (t1 - t0), 0.0, 1.0);
+}
 
-ofVec2f mix(const ofVec2f& p, const ofVec2f& q, double s) { return p + (q - p) * float(s); }
+ofVec2f mix(const ofVec2f& p, const ofVec2f& q, double s) {
+    return p + (q - p) * float(s);
+}
 
 std::function<float(double)> constantHover(float height) {
     return [height](double) { return height; };
 }
 
 // A pointing hand whose index tip follows `tip`: the palm sits behind it.
-std::function<HandPose(double)> followIndex(std::function<ofVec2f(double)> tip, float heading, float palmHeight) {
+std::function<HandPose(double)> followIndex(std::function<ofVec2f(double)> tip, float heading,
+                                            float palmHeight) {
     return [tip = std::move(tip), heading, palmHeight](double t) {
         ofVec2f palm = tip(t) - handToTable({0, 0}, heading, false, hand::kPointingTip);
         return HandPose{palm, heading, palmHeight};

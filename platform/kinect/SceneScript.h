@@ -17,15 +17,15 @@ struct Touch {
 
 struct FingerTrack {
     bool extended = false;
-    ofVec2f offset;           // tip in the hand's frame (forward, lateral), mm
-    float hoverOffset = 0;    // added to the hand's hover height, mm
+    ofVec2f offset;        // tip in the hand's frame (forward, lateral), mm
+    float hoverOffset = 0; // added to the hand's hover height, mm
     std::vector<Touch> touches;
 };
 
 struct HandPose {
-    ofVec2f palm;             // table coordinates, mm
-    float heading = 0;        // radians from u towards v
-    float palmHeight = 0;     // mm, at work (the coming and going is added to it)
+    ofVec2f palm;         // table coordinates, mm
+    float heading = 0;    // radians from u towards v
+    float palmHeight = 0; // mm, at work (the coming and going is added to it)
 };
 
 struct HandTrack {

@@ -21,9 +21,10 @@ SensorChoice chooseSensor(const char* value) {
             return choice;
         reason = error + "; ";
     }
-    ofLogError("kinect") << "TACTILON_SENSOR=\"" << text << "\" is not understood (" << reason
-                         << "use synthetic, the default, none or fail:<step>:<code>[,...]); running without a "
-                            "sensor, as with none";
+    ofLogError("kinect")
+        << "TACTILON_SENSOR=\"" << text << "\" is not understood (" << reason
+        << "use synthetic, the default, none or fail:<step>:<code>[,...]); running without a "
+           "sensor, as with none";
     choice.simulated = false;
     return choice;
 }

@@ -15,7 +15,9 @@ inline uint64_t mix64(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-inline uint64_t frameSeed(int64_t frame) { return mix64(uint64_t(frame) * 0x2545F4914F6CDD1Dull + 0x1234567ull); }
+inline uint64_t frameSeed(int64_t frame) {
+    return mix64(uint64_t(frame) * 0x2545F4914F6CDD1Dull + 0x1234567ull);
+}
 
 // wyrand: one multiplication per 64 random bits, good enough for noise and fast enough for
 // every pixel of every frame.

@@ -16,14 +16,19 @@ namespace {
 // far below a frame so that a touch-down at 10.0 s starts exactly in frame 300.
 constexpr double kMargin = 1e-6;
 
-bool reached(double t, double when) { return t >= when - kMargin; }
+bool reached(double t, double when) {
+    return t >= when - kMargin;
+}
 
-double smooth(double s) { return s * s * (3 - 2 * s); }
+double smooth(double s) {
+    return s * s * (3 - 2 * s);
+}
 
 TablePlane tiltedTable() {
     const double ax = 3 * M_PI / 180, ay = 4 * M_PI / 180;
     TablePlane table;
-    table.normal = ofVec3f(float(std::cos(ax) * std::sin(ay)), float(-std::sin(ax)), float(std::cos(ax) * std::cos(ay)));
+    table.normal =
+        ofVec3f(float(std::cos(ax) * std::sin(ay)), float(-std::sin(ax)), float(std::cos(ax) * std::cos(ay)));
     table.origin = ofVec3f(0, 0, -1.0f);
     table.u = (ofVec3f(1, 0, 0) - table.normal * table.normal.x).getNormalized();
     table.v = table.normal.getCrossed(table.u);
@@ -101,7 +106,9 @@ SimulatedScene::SimulatedScene() : tablePlane(tiltedTable()), script(std::make_u
 
 SimulatedScene::~SimulatedScene() = default;
 
-int SimulatedScene::strokesPerLoop() const { return script->strokes; }
+int SimulatedScene::strokesPerLoop() const {
+    return script->strokes;
+}
 
 SceneState SimulatedScene::at(int64_t frame) const {
     SceneState state;
@@ -114,8 +121,9 @@ SceneState SimulatedScene::at(int64_t frame) const {
         if (!reached(t, track.start) || reached(t, track.end))
             continue;
         const double enter = timeline::kEnterSeconds;
-        float lift = track.entryHeight * float(1 - smooth(std::clamp((t - track.start) / enter, 0.0, 1.0)) +
-                                               smooth(std::clamp((t - (track.end - enter)) / enter, 0.0, 1.0)));
+        float lift =
+            track.entryHeight * float(1 - smooth(std::clamp((t - track.start) / enter, 0.0, 1.0)) +
+                                      smooth(std::clamp((t - (track.end - enter)) / enter, 0.0, 1.0)));
         HandPose pose = track.pose(t);
         HandState hand;
         hand.hand = int(h);

@@ -20,10 +20,10 @@
 // Timeline of one loop (seconds of the loop; the loop of frame n starts at frame
 // n - n % 1860). A hand enters during its first 0.8 s, coming down from above (from 480 mm
 // in the first phase, which brings it nearer than the sensor's 0.5 m minimum for a moment,
-// from 150 mm in the last, else from 250 mm), and leaves the same way during its last 0.8 s. A free fingertip hovers at the hand's
-// hover height (40 mm unless said otherwise); it comes down to a touch in 0.1 s and goes up
-// after a lift-off in 0.1 s, so the two frames before a touch-down and the two after a
-// lift-off show the tip 27 and 13 mm up, listed as hovering.
+// from 150 mm in the last, else from 250 mm), and leaves the same way during its last 0.8 s.
+// A free fingertip hovers at the hand's hover height (40 mm unless said otherwise); it comes
+// down to a touch in 0.1 s and goes up after a lift-off in 0.1 s, so the two frames before a
+// touch-down and the two after a lift-off show the tip 27 and 13 mm up, listed as hovering.
 //
 //   0 - 8     empty table (for the surface calibration and the background capture).
 //   8 - 20    hand 0, right hand, index finger pointing, palm 72 mm up.
@@ -101,19 +101,19 @@ struct Room {
 
 struct FingerState {
     bool extended = false;
-    ofVec2f tip;        // contact point in table coordinates (mm)
-    float height = 0;   // contact point above the table (mm)
-    float radius = 0;   // half the width (mm)
+    ofVec2f tip;      // contact point in table coordinates (mm)
+    float height = 0; // contact point above the table (mm)
+    float radius = 0; // half the width (mm)
     bool touching = false;
     int64_t stroke = 0; // while touching
 };
 
 struct HandState {
-    int hand = 0;       // index in the script
-    bool left = false;  // a left hand (thumb on the other side)
-    ofVec2f palm;       // palm centre in table coordinates (mm)
-    float heading = 0;  // direction the fingers point, radians from u towards v
-    float palmHeight = 0; // palm centre above the table (mm)
+    int hand = 0;                       // index in the script
+    bool left = false;                  // a left hand (thumb on the other side)
+    ofVec2f palm;                       // palm centre in table coordinates (mm)
+    float heading = 0;                  // direction the fingers point, radians from u towards v
+    float palmHeight = 0;               // palm centre above the table (mm)
     std::array<FingerState, 5> fingers; // thumb, index, middle, ring, little
 };
 

@@ -12,10 +12,10 @@ namespace {
 constexpr float kIlluminationGain = 13000; // infrared of a white, head-on surface at 1 m
 constexpr float kTableAlbedo = 0.2f, kBoxAlbedo = 0.4f, kFloorAlbedo = 0.15f;
 
-constexpr float kDepthDeviation = 1.5f;  // mm at 1 m on the table
+constexpr float kDepthDeviation = 1.5f;    // mm at 1 m on the table
 constexpr float kReferenceInfrared = 2600; // the table at 1 m
 constexpr float kNearestMm = 500;
-constexpr float kSilhouetteStep = 20;    // mm
+constexpr float kSilhouetteStep = 20; // mm
 constexpr double kDropout = 0.001;
 constexpr float kWeakInfrared = 1200;
 constexpr double kWeakDropout = 0.08;
@@ -26,26 +26,31 @@ constexpr uint64_t kHandSalt = 0x4A4Dull;
 // Lambert's cosine over the square of the distance; `normal` need not be of unit length.
 inline float infraredOf(float albedo, float t, const ofVec3f& ray, const ofVec3f& normal) {
     float rr = ray.dot(ray);
-    return kIlluminationGain * albedo * std::fabs(normal.dot(ray)) / (std::sqrt(normal.dot(normal) * rr) * t * t * rr);
+    return kIlluminationGain * albedo * std::fabs(normal.dot(ray)) /
+           (std::sqrt(normal.dot(normal) * rr) * t * t * rr);
 }
 
 float depthDeviation(float depthMm, float infrared) {
     float metres = depthMm * 0.001f;
     // sqrt(reference / infrared) limited to 0.5 .. 3; most hand pixels are bright enough for 0.5.
-    float light = infrared >= 4 * kReferenceInfrared ? 0.5f
+    float light = infrared >= 4 * kReferenceInfrared   ? 0.5f
                   : infrared <= kReferenceInfrared / 9 ? 3.0f
-                                                        : std::sqrt(kReferenceInfrared / infrared);
+                                                       : std::sqrt(kReferenceInfrared / infrared);
     return kDepthDeviation * metres * metres * light;
 }
 
-float infraredDeviation(float infrared) { return 0.015f * infrared + 8; }
+float infraredDeviation(float infrared) {
+    return 0.015f * infrared + 8;
+}
 
 uint16_t toValue(float v) {
     int n = int(v + 0.5f);
     return uint16_t(n < 0 ? 0 : n > 65535 ? 65535 : n);
 }
 
-uint16_t depthValue(float clean, float noisy) { return clean < kNearestMm ? 0 : toValue(noisy); }
+uint16_t depthValue(float clean, float noisy) {
+    return clean < kNearestMm ? 0 : toValue(noisy);
+}
 
 // A silhouette pixel: with a chance growing with the step, a hole or a mixed depth.
 uint16_t silhouette(float clean, float step, uint64_t random, uint16_t unchanged) {

@@ -53,14 +53,14 @@ public:
 
 private:
     struct Background {
-        float depth;         // mm
-        float deviation;     // depth noise, mm
+        float depth;     // mm
+        float deviation; // depth noise, mm
         float infrared;
-        float irDeviation;   // infrared noise
-        float edgeStep;      // mm to the farther neighbour, 0 when not a silhouette
-        uint32_t dropout;    // chance of 0
-        uint32_t far;        // chance of 0 or `farValue` (above `dropout`)
-        uint16_t farValue;   // what a weak return gives when it is read too far
+        float irDeviation; // infrared noise
+        float edgeStep;    // mm to the farther neighbour, 0 when not a silhouette
+        uint32_t dropout;  // chance of 0
+        uint32_t far;      // chance of 0 or `farValue` (above `dropout`)
+        uint16_t farValue; // what a weak return gives when it is read too far
     };
 
     void buildBackground();

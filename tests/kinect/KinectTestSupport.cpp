@@ -25,7 +25,8 @@ SensorChain::SensorChain() {
     if (!sensor)
         return;
     openResult = sensor->Open();
-    readerResult = sensor->OpenMultiSourceFrameReader(FrameSourceTypes_Depth | FrameSourceTypes_Infrared, &reader);
+    readerResult =
+        sensor->OpenMultiSourceFrameReader(FrameSourceTypes_Depth | FrameSourceTypes_Infrared, &reader);
 }
 
 SensorChain::~SensorChain() {

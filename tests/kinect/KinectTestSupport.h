@@ -55,7 +55,9 @@ std::vector<uint16_t> bufferValues(UINT count, const UINT16* values);
 struct Point3 {
     double x, y, z;
 };
-inline double focal() { return (kHeight / 2.0) / std::tan(30.0 * M_PI / 180.0); }
+inline double focal() {
+    return (kHeight / 2.0) / std::tan(30.0 * M_PI / 180.0);
+}
 inline Point3 ray(double x, double y) {
     return {(x - (kWidth - 1) / 2.0) / focal(), -(y - (kHeight - 1) / 2.0) / focal(), -1.0};
 }
@@ -78,7 +80,8 @@ inline double heightAbove(const kinect::TablePlane& table, const Point3& p) {
 inline double planeDepth(const kinect::TablePlane& table, double x, double y, double height = 0) {
     Point3 r = ray(x, y);
     const ofVec3f& n = table.normal;
-    double offset = double(n.x) * table.origin.x + double(n.y) * table.origin.y + double(n.z) * table.origin.z;
+    double offset =
+        double(n.x) * table.origin.x + double(n.y) * table.origin.y + double(n.z) * table.origin.z;
     return (offset + height / 1000.0) / (r.x * n.x + r.y * n.y + r.z * n.z) * 1000.0;
 }
 

@@ -99,8 +99,9 @@ TEST(FaultPlanTest, RulesFailTheCallsOfTheirRange) {
 }
 
 TEST(FaultPlanTest, MalformedRulesAreRefusedWithAReason) {
-    for (const char* rules : {"", "bogus:1", "open", "open:", "open:abc", "open:-1@0", "open:-1@3-2", "open:-1@x",
-                              "open:-1,", "depthsize:217088", "depthsize:-1", "open:0x1ffffffff"}) {
+    for (const char* rules :
+         {"", "bogus:1", "open", "open:", "open:abc", "open:-1@0", "open:-1@3-2", "open:-1@x", "open:-1,",
+          "depthsize:217088", "depthsize:-1", "open:0x1ffffffff"}) {
         std::string error;
         EXPECT_FALSE(kinect::FaultPlan::parse(rules, error)) << rules;
         EXPECT_FALSE(error.empty()) << rules;
@@ -113,9 +114,9 @@ TEST(SensorChoiceTest, ValuesChooseTheSourceAndUnknownOnesRunWithoutASensor) {
         bool simulated, faults, error;
     };
     const Case cases[] = {
-        {nullptr, true, false, false},       {"", true, false, false},
-        {"synthetic", true, false, false},   {"none", false, false, false},
-        {"fail:open:-1", true, true, false}, {"kinect2", false, false, true},
+        {nullptr, true, false, false},         {"", true, false, false},
+        {"synthetic", true, false, false},     {"none", false, false, false},
+        {"fail:open:-1", true, true, false},   {"kinect2", false, false, true},
         {"fail:nonsense", false, false, true}, {"Synthetic", false, false, true},
     };
     for (const Case& c : cases) {
@@ -211,9 +212,10 @@ TEST_F(KinectLayerTest, EachStepFailsWithTheInjectedCodeAndHandsOutNothing) {
     // 5 depth AcquireFrame, 6 get_InfraredFrameReference, 7 infrared AcquireFrame,
     // 8 depth AccessUnderlyingBuffer, 9 infrared AccessUnderlyingBuffer.
     const std::pair<const char*, int> cases[] = {
-        {"fail:sensor:-101", 0}, {"fail:open:-102", 1},       {"fail:reader:-103", 2}, {"fail:latest:-104", 3},
-        {"fail:depthref:-105", 4}, {"fail:depthframe:-106", 5}, {"fail:irref:-107", 6}, {"fail:irframe:-108", 7},
-        {"fail:depthbuffer:-109", 8}, {"fail:irbuffer:-110", 9},
+        {"fail:sensor:-101", 0},   {"fail:open:-102", 1},     {"fail:reader:-103", 2},
+        {"fail:latest:-104", 3},   {"fail:depthref:-105", 4}, {"fail:depthframe:-106", 5},
+        {"fail:irref:-107", 6},    {"fail:irframe:-108", 7},  {"fail:depthbuffer:-109", 8},
+        {"fail:irbuffer:-110", 9},
     };
     for (const auto& [rules, failing] : cases) {
         ScopedEnv sensor("TACTILON_SENSOR", rules);

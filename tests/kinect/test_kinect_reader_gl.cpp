@@ -80,10 +80,12 @@ TEST_F(KinectReaderTest, AFailedOpenPrintsTheCallAndItsSignedCodeAndLeavesTheRea
         bool sensorHeld;
     };
     const Case cases[] = {
-        {"fail:sensor:-2147467259", "error: code = -2147467259, GetDefaultKinectSensor(&m_pKinectSensor)\n", false},
+        {"fail:sensor:-2147467259", "error: code = -2147467259, GetDefaultKinectSensor(&m_pKinectSensor)\n",
+         false},
         {"fail:open:0x80070005", "error: code = -2147024891, m_pKinectSensor->Open()\n", true},
         {"fail:reader:-1",
-         "error: code = -1, m_pKinectSensor->OpenMultiSourceFrameReader( FrameSourceTypes::FrameSourceTypes_Depth | "
+         "error: code = -1, m_pKinectSensor->OpenMultiSourceFrameReader( "
+         "FrameSourceTypes::FrameSourceTypes_Depth | "
          "FrameSourceTypes::FrameSourceTypes_Infrared , &m_pMultiSourceFrameReader)\n",
          true},
     };
@@ -146,7 +148,7 @@ TEST_F(KinectReaderTest, AFailedOrPendingAcquisitionChangesNothingAndPrintsNothi
     open("fail:latest:-2147467259@2-2");
     updateAt(kFirstFrame);
     std::vector<uint16_t> depth = values(reader->depthPixels), ir = values(reader->irPixels);
-    EXPECT_EQ(updateAt(kFirstFrame), ""); // pending: no new frame yet
+    EXPECT_EQ(updateAt(kFirstFrame), "");     // pending: no new frame yet
     EXPECT_EQ(updateAt(kFirstFrame + 1), ""); // fails
     EXPECT_EQ(values(reader->depthPixels), depth);
     EXPECT_EQ(values(reader->irPixels), ir);
@@ -165,8 +167,8 @@ TEST_F(KinectReaderTest, EachStreamIsTakenOnItsOwnAsFarAsTheUpdateGets) {
         bool line;
     };
     const Case cases[] = {
-        {"fail:irframe:-1@2", true, false, false},     {"fail:depthframe:-1@2", false, true, false},
-        {"fail:depthref:-1@2", false, false, false},   {"fail:irref:-1@2", false, false, false},
+        {"fail:irframe:-1@2", true, false, false},      {"fail:depthframe:-1@2", false, true, false},
+        {"fail:depthref:-1@2", false, false, false},    {"fail:irref:-1@2", false, false, false},
         {"fail:depthbuffer:-1@2", false, false, false}, {"fail:irbuffer:-1@2", true, false, false},
         {"fail:depthsize:1000@2", false, true, true},   {"fail:irsize:0@2", true, false, true},
     };
@@ -203,7 +205,8 @@ TEST_F(KinectReaderTest, AShortBufferIsRefusedWithOneLineForARunOfThem) {
     open("fail:depthsize:100@2-3");
     updateAt(kFirstFrame);
     std::vector<uint16_t> first = values(reader->depthPixels);
-    EXPECT_EQ(updateAt(kFirstFrame + 1), "error: the depth frame holds 100 values, not 512 x 424; such frames are skipped\n");
+    EXPECT_EQ(updateAt(kFirstFrame + 1),
+              "error: the depth frame holds 100 values, not 512 x 424; such frames are skipped\n");
     EXPECT_EQ(updateAt(kFirstFrame + 2), "");
     EXPECT_EQ(values(reader->depthPixels), first);
     EXPECT_EQ(updateAt(kFirstFrame + 3), "");

@@ -54,7 +54,9 @@ bool inDefaultCircle(double x, double y) {
     return std::hypot(x - 256, y - 212) <= 212 || std::hypot(kWidth - 1 - x - 256, y - 212) <= 212;
 }
 
-double seconds(int64_t frame) { return double(frame % kLoopFrames) / 30.0; }
+double seconds(int64_t frame) {
+    return double(frame % kLoopFrames) / 30.0;
+}
 
 struct Stats {
     double sum = 0, squares = 0;
@@ -305,8 +307,9 @@ TEST_F(SimulatedSensorTest, StrokesKeepTheirNumberFromTouchDownToLiftOffAndAreNe
                 closest = std::min(closest, double(touching[i]->camera.distance(touching[j]->camera)) * 1000);
         double t = seconds(n);
         namespace tl = kinect::timeline;
-        bool inPhase = (t >= tl::kSingleStart && t < tl::kSingleEnd) || (t >= tl::kHoverStart && t < tl::kHoverEnd) ||
-                       (t >= tl::kMultiStart && t < tl::kMultiEnd) || (t >= tl::kLoadStart && t < tl::kLoadEnd - 1e-6);
+        bool inPhase =
+            (t >= tl::kSingleStart && t < tl::kSingleEnd) || (t >= tl::kHoverStart && t < tl::kHoverEnd) ||
+            (t >= tl::kMultiStart && t < tl::kMultiEnd) || (t >= tl::kLoadStart && t < tl::kLoadEnd - 1e-6);
         EXPECT_EQ(!scene.at(n).hands.empty(), inPhase) << "frame " << n;
         int phase = t < 8 ? 0 : t < 21 ? 8 : t < 29 ? 21 : t < 45.6 ? 29 : 45;
         mostTouches[phase] = std::max(mostTouches[phase], int(touching.size()));
@@ -327,7 +330,8 @@ TEST_F(SimulatedSensorTest, StrokesKeepTheirNumberFromTouchDownToLiftOffAndAreNe
     }
     std::sort(downs.begin(), downs.end());
     for (size_t i = 1; i < downs.size(); ++i)
-        EXPECT_GE(downs[i] - downs[i - 1], 3) << "touch-downs at frames " << downs[i - 1] << " and " << downs[i];
+        EXPECT_GE(downs[i] - downs[i - 1], 3)
+            << "touch-downs at frames " << downs[i - 1] << " and " << downs[i];
     EXPECT_GT(closest, 25) << "mm between two touching tips";
     EXPECT_EQ(mostTouches[0], 0);
     EXPECT_EQ(mostTouches[8], 1);
@@ -349,12 +353,14 @@ TEST_F(SimulatedSensorTest, InfraredShowsTheTableDimAndHandsBrightAtTheDefaultAm
         for (int x = 0; x < kWidth; x += 3)
             if (std::hypot(x - 255.5, y - 211.5) < 150 && std::fabs(heightAt(r, x, y)) < 5)
                 tablePixels.push_back(r.infrared[size_t(y * kWidth + x)] * amplify);
-    std::nth_element(tablePixels.begin(), tablePixels.begin() + long(tablePixels.size() / 2), tablePixels.end());
+    std::nth_element(tablePixels.begin(), tablePixels.begin() + long(tablePixels.size() / 2),
+                     tablePixels.end());
     double table = tablePixels[tablePixels.size() / 2];
     EXPECT_GT(table, 0.1);
     EXPECT_LT(table, 0.3);
     const kinect::Fingertip& tip = r.truth.tips.at(0);
-    double finger = r.infrared[size_t(std::lround(tip.pixel.y) * kWidth + std::lround(tip.pixel.x))] * amplify;
+    double finger =
+        r.infrared[size_t(std::lround(tip.pixel.y) * kWidth + std::lround(tip.pixel.x))] * amplify;
     EXPECT_GT(finger, 0.6);
 }
 
