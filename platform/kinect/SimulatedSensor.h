@@ -19,9 +19,9 @@
 // about 12500: the table dim, the hands bright.
 //
 // A frame depends only on its number: its noise comes from random streams seeded with it.
-// Cost on one core (bench/kinect): 0.7 ms for the empty table, 1 ms with two hands, 2.2 ms
-// with ten; each hand's part is drawn only in the rows and columns near its image, and the
-// still scene is computed once.
+// Cost on one core (bench/kinect, medians): 0.5 ms for the empty table, 0.7 to 1 ms with one
+// or two hands, 2.1 ms with ten; the dearest frame of the loop 2.2 ms. Each hand's part is
+// drawn only in the rows and columns near its image, and the still scene is computed once.
 
 #include <cstdint>
 #include <vector>
