@@ -231,8 +231,10 @@ std::string ofXml::parse(const std::string& input) {
 }
 
 bool ofXml::save(const std::string& path) const {
-    if (!ofBufferToFile(path, ofBuffer(toString()))) {
-        ofLogError("ofXml") << "couldn't write \"" << path << "\"";
+    std::string why;
+    if (!ofBufferToFile(path, ofBuffer(toString()), &why)) {
+        ofLogError("ofXml") << "couldn't write \"" << path << "\" (" << why
+                            << "); the file there is left as it was";
         return false;
     }
     return true;
