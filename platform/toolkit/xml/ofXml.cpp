@@ -10,61 +10,11 @@
 
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "ofXmlParse.h"
 
 namespace {
 
-const std::string utf8Bom = "\xEF\xBB\xBF";
-
-// [SECTION] Checks before and after parsing
-
-// Walks the markup without building anything and tells whether elements nest deeper than
-// the limit. Comments, CDATA sections, declarations and quoted attribute values are skipped
-// so that their contents do not count.
-bool nestsDeeperThan(const std::string& text, int limit) {
-    int depth = 0;
-    size_t i = 0;
-    auto skipPast = [&](const char* terminator) {
-        size_t end = text.find(terminator, i);
-        i = end == std::string::npos ? text.size() : end + std::char_traits<char>::length(terminator);
-    };
-    while (i < text.size()) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (text.compare(i, 4, "<!--") == 0) {
-            skipPast("-->");
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-            skipPast("]]>");
-        } else if (text.compare(i, 2, "<?") == 0) {
-            skipPast("?>");
-        } else if (text.compare(i, 2, "<!") == 0) {
-            skipPast(">");
-        } else if (text.compare(i, 2, "</") == 0) {
-            --depth;
-            skipPast(">");
-        } else {
-            char quote = 0;
-            char previous = 0;
-            for (++i; i < text.size(); ++i) {
-                char c = text[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-                previous = c;
-            }
-            ++i;
-            if (previous != '/' && ++depth > limit)
-                return true;
-        }
-    }
-    return false;
-}
+// [SECTION] Checks after parsing
 
 // TinyXML accepts a few things that are not XML; a settings file holding them was not
 // written by us and is treated like any other broken file.
@@ -245,28 +195,10 @@ bool ofXml::loadFromBuffer(const std::string& text) {
     return true;
 }
 
-std::string ofXml::parse(const std::string& input) {
+std::string ofXml::parse(const std::string& text) {
     clear();
-    std::string text = input.compare(0, utf8Bom.size(), utf8Bom) == 0 ? input.substr(utf8Bom.size()) : input;
-    if (text.find('\0') != std::string::npos)
-        return "not well-formed: the text holds a zero byte";
-    if (nestsDeeperThan(text, maxDepth))
-        return "not well-formed or too deep: elements nest deeper than " + std::to_string(maxDepth) +
-               " levels";
-
-    // Keep the text of elements as it stands (the whole text, white space included), and
-    // read bytes as bytes: the UTF-8 mode of the parser can step past the end of the text on
-    // a truncated multi-byte sequence.
-    bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
-    TiXmlBase::SetCondenseWhiteSpace(false);
-    const char* end = doc->Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    TiXmlBase::SetCondenseWhiteSpace(condensed);
-
-    if (doc->Error())
-        return "not well-formed: " + std::string(doc->ErrorDesc()) + " at line " +
-               std::to_string(doc->ErrorRow()) + ", column " + std::to_string(doc->ErrorCol());
-    if (end && text.find_first_not_of(" \t\r\n", size_t(end - text.c_str())) != std::string::npos)
-        return "not well-formed: text after the root element";
+    if (std::string problem = ofXmlParseGuarded(text, *doc); !problem.empty())
+        return problem;
     if (std::string problem = structuralProblem(*doc); !problem.empty())
         return "not well-formed: " + problem;
     cursor = doc->RootElement();

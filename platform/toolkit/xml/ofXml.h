@@ -32,15 +32,16 @@
 #include <sstream>
 #include <string>
 
+#include "ofXmlParse.h"
+
 class TiXmlDocument;
 class TiXmlNode;
 class TiXmlElement;
 
 class ofXml {
 public:
-    // Deeper documents are refused before parsing: the parser is recursive, so a hostile
-    // file could otherwise exhaust the stack.
-    static constexpr int maxDepth = 256;
+    // Deeper documents are refused before parsing (ofXmlParse.h).
+    static constexpr int maxDepth = ofXmlMaxDepth;
 
     ofXml();
     ~ofXml();
