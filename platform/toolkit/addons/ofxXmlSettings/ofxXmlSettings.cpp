@@ -123,7 +123,8 @@ double ofxXmlSettings::getValue(const std::string& tag, double defaultValue, int
     return t ? ofToDouble(t) : defaultValue;
 }
 
-std::string ofxXmlSettings::getValue(const std::string& tag, const std::string& defaultValue, int which) const {
+std::string ofxXmlSettings::getValue(const std::string& tag, const std::string& defaultValue,
+                                     int which) const {
     const char* t = text(tag, which);
     return t ? std::string(t) : defaultValue;
 }
