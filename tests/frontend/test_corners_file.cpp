@@ -7,6 +7,7 @@
 
 #include "ControlPoints.h"
 #include "FrontEndRecordTest.h"
+#include "HostileXml.h"
 
 using frontendtest::FrontEndRecordTest;
 
@@ -110,15 +111,15 @@ TEST_F(CornersFileTest, FilesWithoutBothListsChangeNothingAndSayNothing) {
 }
 
 TEST_F(CornersFileTest, BrokenOrHostileXmlChangesNothing) {
-    std::string deep;
-    for (int i = 0; i < 50000; ++i)
-        deep += "<CORNERS>";
-    for (const std::string& file : {std::string("<CORNERS><SRC>"), std::string("not xml"), deep}) {
-        data.write("corners.xml", file);
+    std::vector<test::HostileXml> files = test::deeplyNestedXml();
+    files.push_back({"unclosed", "<CORNERS><SRC>" + points(4)});
+    files.push_back({"not xml", "not xml"});
+    for (const test::HostileXml& file : files) {
+        data.write("corners.xml", file.text);
         test::LogCapture log;
         app->controlPoints.load();
-        expectUnchanged(file.substr(0, 20));
-        EXPECT_EQ(log.count(OF_LOG_WARNING, "ofxXmlSettings"), 1u);
+        expectUnchanged(file.what);
+        EXPECT_EQ(log.count(OF_LOG_WARNING, "ofxXmlSettings"), 1u) << file.what;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "ofxXmlSettings.h"
 
@@ -68,24 +69,23 @@ TEST(OfxXmlSettings, AddedTagsAndValuesPrintInNineDecimals) {
 
 TEST(OfxXmlSettings, MissingFileFailsQuietlyAndBrokenOnesWithOneWarning) {
     test::TempDir dir;
-    std::string deep;
-    for (int i = 0; i < 100000; ++i)
-        deep += "<a>";
-    dir.write("broken.xml", "<R><A></R>");
-    dir.write("deep.xml", deep);
     {
         test::LogCapture log;
         ofxXmlSettings xml;
         EXPECT_FALSE(xml.load(dir.file("none.xml")));
         EXPECT_TRUE(log.entries().empty());
     }
-    for (const char* name : {"broken.xml", "deep.xml"}) {
+    std::vector<test::HostileXml> files = test::deeplyNestedXml();
+    files.push_back({"not well-formed", "<R><A></R>"});
+    files.push_back({"binary", std::string("<R>\0\xff</R>", 9)});
+    for (const test::HostileXml& file : files) {
+        dir.write("broken.xml", file.text);
         test::LogCapture log;
         ofxXmlSettings xml;
         ASSERT_TRUE(xml.loadFromBuffer("<old/>"));
-        EXPECT_FALSE(xml.load(dir.file(name)));
-        ASSERT_EQ(log.count(OF_LOG_WARNING, "ofxXmlSettings"), 1u) << name;
-        EXPECT_NE(log.entries()[0].message.find(dir.file(name)), std::string::npos);
+        EXPECT_FALSE(xml.load(dir.file("broken.xml"))) << file.what;
+        ASSERT_EQ(log.count(OF_LOG_WARNING, "ofxXmlSettings"), 1u) << file.what;
+        EXPECT_NE(log.entries()[0].message.find(dir.file("broken.xml")), std::string::npos);
         EXPECT_EQ(xml.toString(), "") << "a refused file leaves an empty document";
         EXPECT_EQ(xml.getNumTags("a"), 0);
     }

@@ -40,7 +40,8 @@ class TiXmlElement;
 
 class ofXml {
 public:
-    // Deeper documents are refused before parsing (ofXmlParse.h).
+    // Elements nest at most this deep (the root element is level 1); deeper documents are
+    // refused before parsing (ofXmlParse.h).
     static constexpr int maxDepth = ofXmlMaxDepth;
 
     ofXml();

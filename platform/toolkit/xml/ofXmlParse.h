@@ -3,9 +3,10 @@
 // is read with, whichever interface (ofXml, ofxXmlSettings) reads it:
 // - a UTF-8 byte-order mark is dropped, and bytes are read as bytes: the parser's UTF-8 mode
 //   can step past the end of the text on a truncated multi-byte sequence;
-// - a text holding a zero byte, or nesting elements deeper than ofXmlMaxDepth, is refused
-//   before parsing: the parser is recursive, so a hostile file could otherwise exhaust the
-//   stack;
+// - a text holding a zero byte is refused;
+// - the parser is recursive, so a text whose elements would nest deeper than ofXmlMaxDepth
+//   (the root element is level 1) is refused before it is parsed, by a walk that reads the
+//   text as TinyXML does (ofXmlNesting.h);
 // - the text of elements is kept as it stands, white space included;
 // - parse errors and text after the last node are refused.
 
