@@ -39,10 +39,56 @@ void printPoint(const char* label, const ofVec3f& p) {
                 ofToString(p.z).c_str());
 }
 
+// The surface points seen inside the source polygon, in the displayed (mirrored) camera frame,
+// as the rows (x, y, 1) and the depths z of the system A (a, b, c) = z.
+struct Samples {
+    std::vector<float> rows;
+    std::vector<float> depths;
+};
+
+// Every camera pixel whose displayed position lies inside the polygon and that has a reading
+// no farther than 8 m.
+template <class RayOf>
+Samples surfaceSamples(const ofShortPixels& pixels, const std::vector<ofVec2f>& polygon, bool mirrorX,
+                       bool mirrorY, const RayOf& rayOf) {
+    const int width = int(pixels.getWidth());
+    const int height = int(pixels.getHeight());
+    Samples samples;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const ofVec2f shown(float(mirrorX ? width - 1 - x : x), float(mirrorY ? height - 1 - y : y));
+            if (!pointInPolygon(shown, polygon))
+                continue;
+            const float d = float(pixels[pixels.getPixelIndex(size_t(x), size_t(y))]) * 0.001f;
+            if (d == 0)
+                continue;
+            ofVec3f p = rayOf(x, y) * d;
+            if (std::fabs(p.z) > maxSampleDistance)
+                continue;
+            if (mirrorX)
+                p.x = -p.x;
+            if (mirrorY)
+                p.y = -p.y;
+            samples.rows.insert(samples.rows.end(), {p.x, p.y, 1.0f});
+            samples.depths.push_back(p.z);
+        }
+    }
+    return samples;
+}
+
 // The least-squares plane z = a x + b y + c through the samples.
 struct Plane {
     float a = 0, b = 0, c = 0;
 };
+
+Plane fitPlane(Samples& samples) {
+    const int n = int(samples.depths.size());
+    const cv::Mat A(n, 3, CV_32F, samples.rows.data());
+    const cv::Mat v(n, 1, CV_32F, samples.depths.data());
+    cv::Mat abc;
+    cv::solve(A, v, abc, cv::DECOMP_SVD);
+    return {abc.at<float>(0), abc.at<float>(1), abc.at<float>(2)};
+}
 
 } // namespace
 
@@ -71,40 +117,11 @@ void ofxTactilonApp::autoCalibrate(const ofShortPixels& pixels) {
     // then empty) there is no surface to find.
     if (dst.size() < 4)
         return;
-    const int width = int(pixels.getWidth());
-    const int height = int(pixels.getHeight());
-    const bool mirrorX = flipH;
-    const bool mirrorY = flipV;
-
-    std::vector<float> rows; // (x, y, 1) per sample
-    std::vector<float> depths;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const ofVec2f shown(float(mirrorX ? width - 1 - x : x), float(mirrorY ? height - 1 - y : y));
-            if (!pointInPolygon(shown, src))
-                continue;
-            const float d = float(pixels[pixels.getPixelIndex(size_t(x), size_t(y))]) * 0.001f;
-            if (d == 0)
-                continue;
-            ofVec3f p = getRay(pixels, x, y) * d;
-            if (std::fabs(p.z) > maxSampleDistance)
-                continue;
-            if (mirrorX)
-                p.x = -p.x;
-            if (mirrorY)
-                p.y = -p.y;
-            rows.insert(rows.end(), {p.x, p.y, 1.0f});
-            depths.push_back(p.z);
-        }
-    }
-    if (depths.empty())
+    Samples samples =
+        surfaceSamples(pixels, src, flipH, flipV, [&](int x, int y) { return getRay(pixels, x, y); });
+    if (samples.depths.empty())
         return;
-
-    const cv::Mat A(int(depths.size()), 3, CV_32F, rows.data());
-    const cv::Mat v(int(depths.size()), 1, CV_32F, depths.data());
-    cv::Mat abc;
-    cv::solve(A, v, abc, cv::DECOMP_SVD);
-    const Plane plane{abc.at<float>(0), abc.at<float>(1), abc.at<float>(2)};
+    const Plane plane = fitPlane(samples);
     std::printf("z= %f*x + %f*y + %f\n", plane.a, plane.b, plane.c);
 
     // Output points back into the displayed depth image, then along their rays onto the plane.
