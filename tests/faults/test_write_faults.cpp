@@ -11,6 +11,7 @@
 #include "PanelTestSupport.h"
 #include "WriteFaults.h"
 #include "ofxPanel.h"
+#include "ofxTactilonApp.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ using test::WriteFault;
 struct Target {
     const char* file;
     const char* module; // where the failure is logged
-    std::function<bool()> save;
+    std::function<bool()> save;   // its result; true for the saves that return none
+    bool reports;                 // whether the save returns a result
     std::function<void()> change; // an edit the next save writes
 };
 
@@ -31,13 +33,19 @@ protected:
         settings.setup("Settings", 2);
         settings.add(fps);
         sliders.setup(front.group, "kinect2.xml", 522, 10);
+        frontEnd.setupParams();
+        frontEnd.controlPoints.layoutCircle(4, 384, 480);
     }
 
     std::vector<Target> targets() {
         return {
-            {"settings.xml", "ofXml", [&] { return settings.saveSettings(""); }, [&] { fps = fps + 1; }},
-            {"kinect2.xml", "ofxPanel", [&] { return sliders.saveToFile("kinect2.xml"); },
+            {"settings.xml", "ofXml", [&] { return settings.saveSettings(""); }, true, [&] { fps = fps + 1; }},
+            {"kinect2.xml", "ofxPanel", [&] { return sliders.saveToFile("kinect2.xml"); }, true,
              [&] { front.amplify = front.amplify + 1; }},
+            {"corners.xml", "ofxXmlSettings", [&] { return frontEnd.controlPoints.save(), true; }, false,
+             [&] { frontEnd.controlPoints.dst[0].x += 1; }},
+            {"w2c.txt", "ofxTactilonApp", [&] { return frontEnd.saveW2c(), true; }, false,
+             [&] { frontEnd.w2c(3, 2) -= 0.25f; }},
         };
     }
 
@@ -51,6 +59,7 @@ protected:
     ofParameter<int> fps{"fps limitation", 60, 1, 1000};
     test::FrontEndGroup front;
     ofxPanel sliders;
+    ofxTactilonApp frontEnd{nullptr};
 };
 
 } // namespace
@@ -63,7 +72,9 @@ TEST_F(WriteFaults, AFailedSaveLeavesTheOldFileWholeSaysWhyAndTheNextSaveWorks) 
             const auto before = test::folderContents(dir.path());
             test::FaultedSave run = test::saveUnder(fault, dir.path(), t.save);
             ASSERT_TRUE(run.ran) << run.problem;
-            EXPECT_FALSE(run.result) << "the failure is not reported as success";
+            if (t.reports) {
+                EXPECT_FALSE(run.result) << "the failure is not reported as success";
+            }
             EXPECT_EQ(test::folderContents(dir.path()), before) << "the old file whole, nothing left beside it";
 
             std::vector<test::LogEntry> errors;
