@@ -19,7 +19,7 @@ using test::WriteFault;
 
 struct Target {
     const char* file;
-    const char* module; // where the failure is logged
+    const char* module;           // where the failure is logged
     std::function<bool()> save;   // its result; true for the saves that return none
     bool reports;                 // whether the save returns a result
     std::function<void()> change; // an edit the next save writes
@@ -39,7 +39,8 @@ protected:
 
     std::vector<Target> targets() {
         return {
-            {"settings.xml", "ofXml", [&] { return settings.saveSettings(""); }, true, [&] { fps = fps + 1; }},
+            {"settings.xml", "ofXml", [&] { return settings.saveSettings(""); }, true,
+             [&] { fps = fps + 1; }},
             {"kinect2.xml", "ofxPanel", [&] { return sliders.saveToFile("kinect2.xml"); }, true,
              [&] { front.amplify = front.amplify + 1; }},
             {"corners.xml", "ofxXmlSettings", [&] { return frontEnd.controlPoints.save(), true; }, false,
@@ -75,7 +76,8 @@ TEST_F(WriteFaults, AFailedSaveLeavesTheOldFileWholeSaysWhyAndTheNextSaveWorks) 
             if (t.reports) {
                 EXPECT_FALSE(run.result) << "the failure is not reported as success";
             }
-            EXPECT_EQ(test::folderContents(dir.path()), before) << "the old file whole, nothing left beside it";
+            EXPECT_EQ(test::folderContents(dir.path()), before)
+                << "the old file whole, nothing left beside it";
 
             std::vector<test::LogEntry> errors;
             for (const test::LogEntry& e : run.log)
