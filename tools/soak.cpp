@@ -38,6 +38,7 @@
 #include "FrameLedger.h"
 #include "SoakData.h"
 #include "SoakJudge.h"
+#include "Stop.h"
 #include "TestSupport.h"
 #include "TuioCapture.h"
 #include "VirtualDisplay.h"
@@ -45,11 +46,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-volatile std::sig_atomic_t stopRequested = 0;
-void requestStop(int) {
-    stopRequested = 1;
-}
 
 struct Options {
     double seconds = 3600;
@@ -101,14 +97,6 @@ bool parse(int argc, char** argv, Options& o) {
         }
     }
     return true;
-}
-
-void installStop() {
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 // Receives on its own thread, so that the frames never wait for the sampling.
@@ -209,7 +197,7 @@ int main(int argc, char** argv) {
         }
         o.data.clear(); // no demo configuration in this tree: the program's defaults
     }
-    installStop();
+    tools::installStop();
 
     touchquality::TuioListener listener(0);
     if (!listener.isOpen()) {
@@ -248,7 +236,7 @@ int main(int argc, char** argv) {
     std::vector<soak::Sample> samples;
     size_t shown = 0;
     bool ranToTheEnd = true;
-    for (int tick = 1; !stopRequested; ++tick) {
+    for (int tick = 1; !tools::stopRequested(); ++tick) {
         std::this_thread::sleep_until(start + std::chrono::seconds(tick));
         if (program.hasEnded()) {
             ranToTheEnd = false;
@@ -291,7 +279,7 @@ int main(int argc, char** argv) {
         std::snprintf(detail, sizeof detail, "ended by itself after %.0f s with exit status %d", ran, status);
     const bool programWell = ranToTheEnd && status == 0;
     std::printf("%s program ran: %s\n", programWell ? "PASS" : "FAIL", detail);
-    if (stopRequested)
+    if (tools::stopRequested())
         std::printf("(stopped early on a signal)\n");
     const bool passed = judgement.passed() && programWell;
     if (!passed)
