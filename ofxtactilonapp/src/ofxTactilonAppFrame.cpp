@@ -128,8 +128,8 @@ void ofxTactilonApp::load_shader() {
     loadShaderProgram(maskShader, source, "shaders/pass.vert", "shaders/mask.frag", "");
 }
 
-void ofxTactilonApp::drawFlipped(const ofTexture& texture, float x, float y) {
-    float w = texture.getWidth(), h = texture.getHeight();
+void drawMirrored(const ofTexture& texture, float x, float y, float w, float h, bool flipH, bool flipV) {
+    // A negative size mirrors the image within the same rectangle.
     if (flipH) {
         x += w;
         w = -w;
@@ -139,4 +139,8 @@ void ofxTactilonApp::drawFlipped(const ofTexture& texture, float x, float y) {
         h = -h;
     }
     texture.draw(x, y, w, h);
+}
+
+void ofxTactilonApp::drawFlipped(const ofTexture& texture, float x, float y) {
+    drawMirrored(texture, x, y, texture.getWidth(), texture.getHeight(), flipH, flipV);
 }

@@ -16,6 +16,9 @@ constexpr int kCameraHeight = 424;
 // Every frame buffer of the front end: one GL_RGB8 colour buffer, nothing else.
 void allocateFrameBuffer(ofFbo& fbo, int width, int height);
 
+// The texture into (x, y, w, h), mirrored within that rectangle as the flips say.
+void drawMirrored(const ofTexture& texture, float x, float y, float w, float h, bool flipH, bool flipV);
+
 // The largest multiple of 4 not above value, after value is held to [min, max].
 int outputSize(int value, int min, int max);
 

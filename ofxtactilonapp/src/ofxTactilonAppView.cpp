@@ -26,19 +26,6 @@ constexpr float kFarPlane = 10.f;
 constexpr float kAxisLength = 0.1f; // metres
 constexpr float kArrowHeadSize = 0.005f;
 
-// The texture into (x, y, w, h), mirrored within that rectangle as the flips say.
-void drawFlippedInto(const ofTexture& texture, float x, float y, float w, float h, bool flipH, bool flipV) {
-    if (flipH) {
-        x += w;
-        w = -w;
-    }
-    if (flipV) {
-        y += h;
-        h = -h;
-    }
-    texture.draw(x, y, w, h);
-}
-
 void drawInfraredView(ofxTactilonApp& app) {
     const ofTexture& ir = app.kinectReader.irTexture;
     app.amplifyShader.begin();
@@ -58,8 +45,8 @@ void drawDepthViews(ofxTactilonApp& app) {
     app.depthViewerShader.begin();
     app.depthViewerShader.setUniformTexture("tex", depth, 0);
     ofDisableBlendMode();
-    drawFlippedInto(depth, 0, y, a, b, app.flipH, app.flipV);
-    drawFlippedInto(depth, a, y, a, b, app.flipH, app.flipV);
+    drawMirrored(depth, 0, y, a, b, app.flipH, app.flipV);
+    drawMirrored(depth, a, y, a, b, app.flipH, app.flipV);
     app.depthViewerShader.end();
 
     // Inside the box the depth colours show, elsewhere black.
