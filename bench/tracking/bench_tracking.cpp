@@ -116,8 +116,8 @@ void BM_EncodeFrame(benchmark::State& state) {
     std::vector<char> bytes;
     int frame = 0;
     for (auto _ : state) {
-        auto bundles = qvTUIO::encodeProfile("2Dblb", blobs, ++frame, 384, 480, false, false, {0, 0, 1, 1});
-        for (const auto& bundle : bundles)
+        TuioFrame packed = qvTUIO::encodeProfile("2Dblb", blobs, ++frame, 384, 480, false, false, {0, 0, 1, 1});
+        for (const auto& bundle : packed.bundles)
             benchmark::DoNotOptimize(ofxOscEncode(bundle, bytes));
     }
 }

@@ -1,56 +1,100 @@
 #include "TuioBundles.h"
 
+#include <type_traits>
+#include <variant>
+
 #include "ofxOscPacket.h"
 
 namespace {
 
-constexpr size_t bundleHead = 16;  // "#bundle" and the time tag
-constexpr size_t elementHead = 4;  // the size before each message
+constexpr size_t bundleHead = 16; // "#bundle" and the time tag
+constexpr size_t elementHead = 4; // the size before each message
 
-// Shares the sets out among bundles of at most limit bytes, moving them there; false, with
-// the sets untouched, when a set does not fit beside alive and fseq even in a bundle of its
-// own.
-bool share(std::vector<ofxOscMessage>& sets, const ofxOscMessage& alive, const ofxOscMessage& fseq,
-           size_t limit, std::vector<ofxOscBundle>& bundles) {
-    const size_t closing = 2 * elementHead + ofxOscEncodedSize(alive) + ofxOscEncodedSize(fseq);
-    bundles.clear();
+size_t elementSize(const ofxOscMessage& message) {
+    return elementHead + ofxOscEncodedSize(message);
+}
+
+// The alive message of the first n identifiers.
+ofxOscMessage leadingAlive(const ofxOscMessage& alive, size_t n) {
+    ofxOscMessage leading;
+    leading.setAddress(alive.getAddress());
+    const auto& args = alive.getArgs();
+    for (size_t i = 0; i < args.size() && i <= n; ++i)
+        std::visit(
+            [&](const auto& value) {
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, int32_t>)
+                    leading.addIntArg(value);
+                else if constexpr (std::is_same_v<T, float>)
+                    leading.addFloatArg(value);
+                else
+                    leading.addStringArg(value);
+            },
+            args[i]);
+    return leading;
+}
+
+// Shares the first n sets out among bundles of at most limit bytes, each closed by alive and
+// fseq, and returns how many bundles that takes: 0 when alive and fseq, or one set beside
+// them, do not fit. With out, the bundles are made there and the sets moved into them;
+// without, they are only counted.
+size_t share(std::vector<ofxOscMessage>& sets, size_t n, const ofxOscMessage& alive,
+             const ofxOscMessage& fseq, size_t limit, std::vector<ofxOscBundle>* out) {
+    const size_t closed = bundleHead + elementSize(alive) + elementSize(fseq);
+    if (closed > limit)
+        return 0;
+    const size_t room = limit - closed;
+    size_t bundles = 1, used = 0;
     ofxOscBundle bundle;
-    size_t size = bundleHead + closing;
-    size_t count = 0;
     auto close = [&] {
+        if (!out)
+            return;
         bundle.addMessage(alive);
         bundle.addMessage(fseq);
-        bundles.push_back(std::move(bundle));
+        out->push_back(std::move(bundle));
         bundle.clear();
-        size = bundleHead + closing;
-        count = 0;
     };
-    if (size > limit)
-        return false;
-    for (const auto& set : sets)
-        if (bundleHead + closing + elementHead + ofxOscEncodedSize(set) > limit)
-            return false;
-    for (auto& set : sets) {
-        size_t setSize = elementHead + ofxOscEncodedSize(set);
-        if (size + setSize > limit && count > 0)
+    for (size_t i = 0; i < n; ++i) {
+        size_t size = elementSize(sets[i]);
+        if (size > room)
+            return 0;
+        if (used + size > room) {
             close();
-        bundle.addMessage(std::move(set));
-        size += setSize;
-        ++count;
+            ++bundles;
+            used = 0;
+        }
+        used += size;
+        if (out)
+            bundle.addMessage(std::move(sets[i]));
     }
     close();
-    return true;
+    return bundles;
 }
 
 } // namespace
 
-std::vector<ofxOscBundle> packTuioFrame(std::vector<ofxOscMessage> sets, const ofxOscMessage& alive,
-                                        const ofxOscMessage& fseq, size_t bundleLimit) {
-    std::vector<ofxOscBundle> bundles;
-    if (share(sets, alive, fseq, bundleLimit, bundles))
-        return bundles;
-    if (bundleLimit < ofxOscMaxDatagramSize && share(sets, alive, fseq, ofxOscMaxDatagramSize, bundles))
-        return bundles;
-    bundles.clear();
-    return bundles;
+TuioFrame packTuioFrame(std::vector<ofxOscMessage> sets, const ofxOscMessage& alive,
+                        const ofxOscMessage& fseq, size_t bundleLimit, size_t maxBundles) {
+    TuioFrame frame;
+    frame.offered = sets.size();
+    auto fits = [&](size_t n) {
+        size_t bundles = share(sets, n, leadingAlive(alive, n), fseq, bundleLimit, nullptr);
+        return bundles > 0 && bundles <= maxBundles;
+    };
+    if (!fits(0))
+        return frame;
+    // Fewer sets with a shorter alive list never take more bundles, so the sets that fit are
+    // a leading run, found by halving.
+    size_t fitting = sets.size();
+    if (!fits(fitting)) {
+        size_t low = 0, high = fitting; // fits(low), not fits(high)
+        while (high - low > 1) {
+            size_t middle = low + (high - low) / 2;
+            (fits(middle) ? low : high) = middle;
+        }
+        fitting = low;
+    }
+    frame.sent = fitting;
+    share(sets, fitting, leadingAlive(alive, fitting), fseq, bundleLimit, &frame.bundles);
+    return frame;
 }

@@ -57,6 +57,7 @@ void ofxCorvixApp::setup() {
     ofParameterGroup enable;
     enable.setName("Enable");
     enable.add(enableTuio2dBlob.set("Enable TUIO 2D Blob", true));
+    enableTuio2dBlob.addListener(this, &ofxCorvixApp::onEnableTuio2dBlobChanged, kListenerPriority);
     enable.add(enableDrawDebugInfo.set("Enable Draw Debug Info", true));
     enable.add(enableDrawHotArea2dBlob.set("Enable Draw HotArea 2D Blob", false));
     gui.add(enable);
@@ -94,6 +95,8 @@ void ofxCorvixApp::setup() {
 }
 
 void ofxCorvixApp::exit() {
+    // The TUIO clients let go of the touches of the last frame.
+    tuio.stopSending();
     ofxImGuiParameter::exitAll();
 }
 
@@ -108,6 +111,12 @@ void ofxCorvixApp::keyPressed(int key) {
 
 void ofxCorvixApp::onVerticalSyncChanged(bool& value) {
     ofSetVerticalSync(value);
+}
+
+// Switched off, the TUIO clients let go of the touches of the last frame sent.
+void ofxCorvixApp::onEnableTuio2dBlobChanged(bool& value) {
+    if (!value)
+        tuio.stopSending();
 }
 
 // Not clamped: the limiter treats 0 and less as no limit.

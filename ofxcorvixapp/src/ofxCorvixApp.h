@@ -4,8 +4,10 @@
 // Once per frame it takes an input texture (getInputTexture: the front end's output, else a
 // texture-sharing receiver, else a looping test video), runs the GPU filter chain on it and,
 // while "Enable TUIO 2D Blob" is on, reads the contact image back, finds the contours, tracks
-// the blobs and sends one TUIO "2Dblb" bundle. Then it hands every stage whose switch is on
-// to its sender ("RAW", "RESULT", "BG", "FG", "HIGHPASS", "AMPLIFY", each under its own name).
+// the blobs and sends one TUIO "2Dblb" frame; when the switch goes off, and at exit, the TUIO
+// clients get one empty frame, so that they let go of the last touches. Then it hands every
+// stage whose switch is on to its sender ("RAW", "RESULT", "BG", "FG", "HIGHPASS",
+// "AMPLIFY", each under its own name).
 // Its draw shows the six stages in a 3 x 2 grid right of a 250-pixel strip, the TUIO hot area
 // and the blobs over "RAW", and last the parameter panel "Settings" (file "settings.xml").
 //
@@ -90,6 +92,7 @@ public:
     ofTexture& getStageTexture(int key);
 
     void onVerticalSyncChanged(bool& value);
+    void onEnableTuio2dBlobChanged(bool& value);
     void onFpsLimitationChanged(int& value);
     void onAppSizeChanged(ofVec2f& value);
 

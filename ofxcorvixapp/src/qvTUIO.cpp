@@ -3,7 +3,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "TuioBundles.h"
 #include "ofLog.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -69,6 +68,7 @@ qvTUIO::qvTUIO() {
 }
 
 qvTUIO::~qvTUIO() {
+    stopSending();
     if (listenersAdded) {
         ipText.removeListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
         portText.removeListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
@@ -100,17 +100,20 @@ void qvTUIO::logDestinationChecks(const std::string& address, int portNumber) co
         ofLogError("qvTUIO") << "Wrong range of port\"" << portNumber << "\"";
 }
 
-// The last steps of both set-ups: frames count from 0, edits are checked from now on, and the
-// socket goes towards the applied destination (the checks above only log).
+// The last steps of both set-ups: edits are checked from now on, and the socket goes towards
+// the applied destination (the checks above only log). The frame counter goes on rising.
 void qvTUIO::applyDestination() {
-    frame = 0;
     if (!listenersAdded) {
         ipText.addListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
         portText.addListener(this, &qvTUIO::onAddressChanged, OF_EVENT_ORDER_AFTER_APP);
         listenersAdded = true;
     }
-    reportedOversize = false;
-    if (!sender.setup(destinationHost(ip), port))
+    const std::string host = destinationHost(ip);
+    // The clients that sending leaves let go of their touches; the same destination applied
+    // again keeps them.
+    if (host != sender.getHost() || port != sender.getPort())
+        stopSending();
+    if (!sender.setup(host, port))
         ofLogError("qvTUIO") << "Cannot send to \"" << ip << "\" port " << port << ": " << sender.getError()
                              << "; nothing is sent until a usable destination is set";
 }
@@ -158,6 +161,14 @@ void qvTUIO::send2Dblb(const std::map<int, qvBlob>& blobs) {
     // Wraps instead of overflowing after 2^31 frames (over a year at 60 frames per second).
     frame = int32_t(uint32_t(frame) + 1u);
     sendProfile("2Dblb", sender, blobs, frame, width, height, flipHorizontally, flipVertically, hotArea2dBlb);
+    sending = sending || sender.isReady();
+}
+
+void qvTUIO::stopSending() {
+    if (!sending)
+        return;
+    send2Dblb({});
+    sending = false;
 }
 
 void qvTUIO::sendProfile(const std::string& profile, ofxOscSender& oscSender, const std::map<int, qvBlob>& blobs,
@@ -165,23 +176,25 @@ void qvTUIO::sendProfile(const std::string& profile, ofxOscSender& oscSender, co
     // A destination that could not be set up has been reported once already.
     if (!oscSender.isReady())
         return;
-    std::vector<ofxOscBundle> bundles = encodeProfile(profile, blobs, frameNumber, w, h, flipH, flipV, hotArea);
-    if (bundles.empty()) {
-        if (!reportedOversize)
-            ofLogError("qvTUIO") << "A frame of " << blobs.size()
-                                 << " blobs is too large for UDP and is not sent; frames are sent again once "
-                                    "they fit";
-        reportedOversize = true;
-        return;
-    }
-    reportedOversize = false;
-    for (const auto& bundle : bundles)
+    TuioFrame packed = encodeProfile(profile, blobs, frameNumber, w, h, flipH, flipV, hotArea);
+    reportCapping(packed);
+    for (const auto& bundle : packed.bundles)
         oscSender.sendBundle(bundle);
 }
 
-std::vector<ofxOscBundle> qvTUIO::encodeProfile(const std::string& profile, const std::map<int, qvBlob>& blobs,
-                                                int frameNumber, float w, float h, bool flipH, bool flipV,
-                                                const ofRectangle& hotArea) {
+void qvTUIO::reportCapping(const TuioFrame& packed) {
+    bool capped = packed.sent < packed.offered;
+    if (capped && !capping)
+        ofLogWarning("qvTUIO") << "A frame holds " << packed.offered << " blobs, more than "
+                               << tuioFrameBundles << " bundles of " << tuioBundleLimit
+                               << " bytes carry: only the " << packed.sent
+                               << " with the oldest identifiers are sent, until all fit again";
+    capping = capped;
+}
+
+TuioFrame qvTUIO::encodeProfile(const std::string& profile, const std::map<int, qvBlob>& blobs,
+                                int frameNumber, float w, float h, bool flipH, bool flipV,
+                                const ofRectangle& hotArea) {
     const std::string address = "/tuio/" + profile;
     ofxOscMessage alive;
     alive.setAddress(address);
@@ -233,8 +246,9 @@ bool qvTUIO::add2DblbSet(ofxOscMessage& message, const std::pair<const int, qvBl
     message.addFloatArg(blob.box.width / w);
     message.addFloatArg(blob.box.height / h);
     message.addFloatArg(blob.area / w / h);
-    message.addFloatArg(blob.displacement.x / w);
-    message.addFloatArg(blob.displacement.y / h);
+    // The motion is mirrored with the position, so that it points where the sent touch moves.
+    message.addFloatArg((flipH ? -blob.displacement.x : blob.displacement.x) / w);
+    message.addFloatArg((flipV ? -blob.displacement.y : blob.displacement.y) / h);
     message.addFloatArg(0);
     message.addFloatArg(blob.speed / w / h);
     message.addFloatArg(0);

@@ -6,15 +6,24 @@
 // exactly (0, 0) pixels is never sent), then "alive" with their identifiers, then "fseq" with
 // the frame counter, all at /tuio/2Dblb. A frame normally is one bundle; one that would pass
 // 4096 bytes (more than 45 blobs) is shared out among several bundles that each carry the
-// full alive list and the same fseq (TuioBundles.h). Positions, sizes and motion are divided
-// by the size given with setSize(); "flip horizontally" / "flip vertically" mirror x, y and
-// the angle.
+// full alive list and the same fseq, at most 16 of them; a frame of more blobs than those
+// carry (384) sends the oldest identifiers only, and says so once per such episode as a
+// warning under "qvTUIO" (TuioBundles.h). Positions, sizes and motion are divided by the size
+// given with setSize(); "flip horizontally" / "flip vertically" mirror x, y, the angle and
+// the motion X, Y.
+//
+// Clients never let go of a blob on their own, so whenever sending stops or leaves a
+// destination, that destination gets one empty frame (alive without identifiers, then fseq):
+// stopSending() (at the application's exit, when its TUIO switch goes off, and at
+// destruction) and before a set-up moves the socket elsewhere. The frame counter rises over
+// the whole life of the sender, across destinations: a client drops a frame whose fseq is
+// below the last one it read (unless the gap passes 100), so a restart would lose frames.
 //
 // Parameters, group "TUIO": "IP" ("127.0.0.1") and "Port" ("3333") as texts, "flip
 // horizontally", "flip vertically" (false), "hotarea 2d blb" and "hotarea 2d obj" ((0, 0, 1, 1)
 // in normalised coordinates; the second is kept and saved, not read). setup() applies "IP" and
-// "Port" and counts frames from 0 again; from then on every edit of either text is checked:
-// an invalid text is put back to the last applied one, a valid edit sets the socket up anew.
+// "Port"; from then on every edit of either text is checked: an invalid text is put back to
+// the last applied one, a valid edit sets the socket up anew.
 // A destination the socket cannot use (port 0, a name that resolves to nothing) is logged
 // once, as an error under "qvTUIO"; nothing is sent until a usable destination is set, and
 // nothing throws. Main thread only; cost per frame: one message per blob, one send per bundle.
@@ -23,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "TuioBundles.h"
 #include "ofParameterGroup.h"
 #include "ofRectangle.h"
 #include "ofxOscBundle.h"
@@ -51,13 +61,16 @@ public:
     void setSize(float width, float height);
     // Counts a frame and sends the blobs of the tracker's identifier map.
     void send2Dblb(const std::map<int, qvBlob>& blobs);
+    // Sends one empty frame to the current destination if frames went there since it was set
+    // up or since the last empty frame; otherwise nothing.
+    void stopSending();
     void sendProfile(const std::string& profile, ofxOscSender& oscSender, const std::map<int, qvBlob>& blobs,
                      int frameNumber, float w, float h, bool flipH, bool flipV, const ofRectangle& hotArea);
 
     // The bundles of one frame, without sending them: what sendProfile() sends.
-    static std::vector<ofxOscBundle> encodeProfile(const std::string& profile, const std::map<int, qvBlob>& blobs,
-                                                   int frameNumber, float w, float h, bool flipH, bool flipV,
-                                                   const ofRectangle& hotArea);
+    static TuioFrame encodeProfile(const std::string& profile, const std::map<int, qvBlob>& blobs,
+                                   int frameNumber, float w, float h, bool flipH, bool flipV,
+                                   const ofRectangle& hotArea);
     // Appends the arguments of one "set" message after its "set"; false when the blob lies
     // outside the hot area.
     static bool add2DblbSet(ofxOscMessage& message, const std::pair<const int, qvBlob>& entry, float w, float h,
@@ -75,6 +88,7 @@ public:
 private:
     void logDestinationChecks(const std::string& address, int portNumber) const;
     void applyDestination();
+    void reportCapping(const TuioFrame& packed);
 
     bool listenersAdded = false;
     ofxOscSender sender;
@@ -88,6 +102,9 @@ private:
     // True while this object writes "IP" or "Port" itself, so that those writes are not
     // taken for the operator's edits.
     bool writingAddress = false;
-    // True while frames are too large to send at all, so that it is said once.
-    bool reportedOversize = false;
+    // True once a frame went to the current destination since it was set up or since the
+    // last empty frame: the clients there may hold touches.
+    bool sending = false;
+    // True while frames hold more blobs than they can carry, so that it is said once.
+    bool capping = false;
 };

@@ -100,7 +100,7 @@ TEST_F(AppFrame, TheOperatorsCaptureRequestIsConsumedByTheNextUpdate) {
     EXPECT_GL_OK();
 }
 
-TEST_F(AppFrame, WhileTuioIsOnEveryFrameSendsTheBlobsAndWhileOffNothing) {
+TEST_F(AppFrame, WhileTuioIsOnEveryFrameSendsTheBlobsAndSwitchedOffOneEmptyFrameThenNothing) {
     const int w = 64, h = 48;
     start(100000);
     updateWith(apptest::greyImage(w, h, 20), 100000); // the bare surface becomes the background
@@ -119,11 +119,33 @@ TEST_F(AppFrame, WhileTuioIsOnEveryFrameSendsTheBlobsAndWhileOffNothing) {
     ASSERT_EQ(app->contourFinder.blobs.size(), 1u);
 
     app->enableTuio2dBlob = false;
+    std::vector<osctest::Packet> released = bundles();
+    ASSERT_EQ(released.size(), 1u) << "the clients let go of the touch at once";
+    ASSERT_EQ(released[0].messages.size(), 2u);
+    EXPECT_EQ(released[0].messages[0].args.size(), 1u) << "alive without identifiers";
+    EXPECT_EQ(released[0].messages[1].args[1].i, 3) << "then fseq";
+    app->enableTuio2dBlob = false;
     updateWith(apptest::greyImage(w, h, 20), 100066);
-    EXPECT_TRUE(bundles().empty());
     EXPECT_EQ(app->contourFinder.blobs.size(), 1u) << "the finder keeps its last list";
     updateWith(apptest::greyImage(w, h, 20), 100099);
     EXPECT_TRUE(app->filterChain.blobsPresent.get()) << "and the chain hears of it";
+    app->exit();
+    EXPECT_TRUE(bundles().empty()) << "sending stopped once, not every frame nor at exit";
+    EXPECT_GL_OK();
+}
+
+TEST_F(AppFrame, AtExitTheTuioClientsLetGoOfTheTouches) {
+    const int w = 64, h = 48;
+    start(100000);
+    updateWith(apptest::greyImage(w, h, 20), 100000);
+    updateWith(discOn(w, h, {40, 20}, 6), 100033);
+    ASSERT_EQ(bundles().size(), 2u);
+    app->exit();
+    std::vector<osctest::Packet> released = bundles();
+    ASSERT_EQ(released.size(), 1u);
+    ASSERT_EQ(released[0].messages.size(), 2u);
+    EXPECT_EQ(released[0].messages[0].args.size(), 1u) << "alive without identifiers";
+    EXPECT_EQ(released[0].messages[1].args[1].i, 3);
     EXPECT_GL_OK();
 }
 

@@ -539,12 +539,6 @@ TEST_F(Settings, AnExplicitPathIsResolvedInTheDataFolder) {
 TEST_F(Settings, HostileFilesAreRefusedOrReadByTheStreamRulesOnly) {
     ExampleItems items;
     items.addTo(panel);
-    std::string deep = "<ofxImGuiParameter>";
-    for (int i = 0; i < 100000; ++i)
-        deep += "<fps_limitation>";
-    std::string garbage;
-    for (int i = 0; i < 4096; ++i)
-        garbage += char((i * 7919) % 256);
     struct Case {
         std::string what;
         std::string text;
@@ -556,8 +550,8 @@ TEST_F(Settings, HostileFilesAreRefusedOrReadByTheStreamRulesOnly) {
         {"another root", "<settings><fps_limitation>5</fps_limitation></settings>", false, 60},
         {"two roots", "<ofxImGuiParameter/><ofxImGuiParameter/>", false, 60},
         {"empty", "", false, 60},
-        {"binary garbage", garbage, false, 60},
-        {"deep nesting", deep, false, 60},
+        {"binary garbage", test::binaryGarbage(), false, 60},
+        {"deep nesting", test::deepNesting("ofxImGuiParameter", "fps_limitation"), false, 60},
         {"huge number", "<ofxImGuiParameter><fps_limitation>1e400</fps_limitation></ofxImGuiParameter>", true,
          1},
         {"negative number",

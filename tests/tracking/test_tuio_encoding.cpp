@@ -20,7 +20,8 @@ std::vector<osctest::Packet> frame(const std::map<int, qvBlob>& blobs, int numbe
                                    float h = 480, bool flipH = false, bool flipV = false,
                                    const ofRectangle& hot = wholeArea) {
     std::vector<osctest::Packet> packets;
-    for (const ofxOscBundle& bundle : qvTUIO::encodeProfile("2Dblb", blobs, number, w, h, flipH, flipV, hot)) {
+    TuioFrame packed = qvTUIO::encodeProfile("2Dblb", blobs, number, w, h, flipH, flipV, hot);
+    for (const ofxOscBundle& bundle : packed.bundles) {
         std::vector<char> bytes;
         ofxOscEncode(bundle, bytes);
         EXPECT_LE(bytes.size(), 4096u);
@@ -119,27 +120,33 @@ TEST(TuioEncoding, ABlobExactlyAtTheOriginIsNeverSent) {
     EXPECT_EQ(aliveIds(single(blobs, 640, 480, false, false, everywhere)), (std::vector<int>{201}));
 }
 
-TEST(TuioEncoding, FlipsMirrorPositionAndAngleButNotMotion) {
+TEST(TuioEncoding, FlipsMirrorPositionAngleAndMotion) {
     const float angle = 0.5f;
     struct Case {
         bool flipH, flipV;
-        float x, y, a;
+        float x, y, a, X, Y;
     } cases[] = {
-        {false, false, 0.25f, 0.125f, angle},
-        {true, false, 0.75f, 0.125f, -angle},
-        {false, true, 0.25f, 0.875f, float(M_PI - angle)},
-        {true, true, 0.75f, 0.875f, -float(M_PI - angle)},
+        {false, false, 0.25f, 0.125f, angle, 0.005f, -0.01f},
+        {true, false, 0.75f, 0.125f, -angle, -0.005f, -0.01f},
+        {false, true, 0.25f, 0.875f, float(M_PI - angle), 0.005f, 0.01f},
+        {true, true, 0.75f, 0.875f, -float(M_PI - angle), -0.005f, 0.01f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.flipH) + std::to_string(c.flipV));
-        std::map<int, qvBlob> blobs = {{200, blobAt(200, 160, 60)}};
-        osctest::Packet p = single(blobs, 640, 480, c.flipH, c.flipV);
-        const auto& a = p.messages.at(0).args;
+        // The blob came from (156.8, 64.8): it moved by its displacement (3.2, -4.8).
+        qvBlob now = blobAt(200, 160, 60), before = blobAt(200, 156.8f, 64.8f);
+        osctest::Packet nowSent = single({{200, now}}, 640, 480, c.flipH, c.flipV);
+        osctest::Packet beforeSent = single({{200, before}}, 640, 480, c.flipH, c.flipV);
+        const auto& a = nowSent.messages.at(0).args;
+        const auto& b = beforeSent.messages.at(0).args;
         EXPECT_FLOAT_EQ(a[2].f, c.x);
         EXPECT_FLOAT_EQ(a[3].f, c.y);
         EXPECT_FLOAT_EQ(a[4].f, c.a);
-        EXPECT_FLOAT_EQ(a[8].f, 0.005f) << "motion is not mirrored";
-        EXPECT_FLOAT_EQ(a[9].f, -0.01f);
+        EXPECT_FLOAT_EQ(a[8].f, c.X);
+        EXPECT_FLOAT_EQ(a[9].f, c.Y);
+        EXPECT_NEAR(a[8].f, a[2].f - b[2].f, 1e-6) << "X is the motion of the sent x";
+        EXPECT_NEAR(a[9].f, a[3].f - b[3].f, 1e-6) << "Y is the motion of the sent y";
+        EXPECT_FLOAT_EQ(a[11].f, 0.96f / 307200.f) << "the speed has no direction";
     }
     // At the centre both flips leave the position alone.
     osctest::Packet p = single({{200, blobAt(200, 320, 240)}}, 640, 480, true, true);
@@ -181,20 +188,4 @@ TEST(TuioEncoding, ALargeFrameArrivesInBundlesThatAClientCanRead) {
         EXPECT_EQ(p.messages.back().args[1].i, 5);
     }
     EXPECT_EQ(sets, all) << "every blob once, in identifier order";
-}
-
-TEST(TuioEncoding, AnAliveListBeyondOneBundleStillGoesOutWithinDatagrams) {
-    auto blobs = tuiotest::manyBlobs(1000);
-    auto bundles = qvTUIO::encodeProfile("2Dblb", blobs, 1, 640, 480, false, false, wholeArea);
-    ASSERT_FALSE(bundles.empty());
-    size_t sets = 0;
-    for (const ofxOscBundle& bundle : bundles) {
-        std::vector<char> bytes;
-        ofxOscEncode(bundle, bytes);
-        EXPECT_LE(bytes.size(), ofxOscMaxDatagramSize);
-        osctest::Packet p = osctest::decode(bytes);
-        EXPECT_EQ(aliveIds(p).size(), 1000u);
-        sets += p.messages.size() - 2;
-    }
-    EXPECT_EQ(sets, 1000u);
 }

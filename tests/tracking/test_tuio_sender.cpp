@@ -5,12 +5,14 @@
 #include "OscDecoder.h"
 #include "OscPeers.h"
 #include "TestSupport.h"
+#include "TuioClientModel.h"
 #include "TuioFrames.h"
 #include "qvTUIO.h"
 
 using tuiotest::blobAt;
 using tuiotest::command;
 using tuiotest::ints;
+using tuiotest::receiveFrame;
 
 TEST(TuioSender, ParametersAsThePanelShowsThem) {
     qvTUIO tuio;
@@ -80,6 +82,8 @@ struct Sending : testing::Test {
         return p.messages.back().args.at(1).i;
     }
     size_t errors() const { return log.count(OF_LOG_ERROR, "qvTUIO"); }
+
+    const std::map<int, qvBlob> touches = {{200, blobAt(200, 320, 240)}, {201, blobAt(201, 100, 100)}};
 };
 
 } // namespace
@@ -92,23 +96,75 @@ TEST_F(Sending, FramesCountFromOneAfterSetUp) {
 }
 
 TEST_F(Sending, APortEditIsAppliedAndWrittenBackInItsPlainForm) {
-    sendAndReadFseq();
+    EXPECT_EQ(sendAndReadFseq(touches), 1);
     tuio.portText = "0" + portText;
     EXPECT_EQ(tuio.portText.get(), portText);
-    EXPECT_EQ(sendAndReadFseq(), 1) << "a new set-up counts frames from the start";
+    EXPECT_TRUE(receiver.drain().empty()) << "the same destination: its clients keep their touches";
+    EXPECT_EQ(sendAndReadFseq(), 2) << "frames go on counting";
 }
 
-TEST_F(Sending, InvalidEditsArePutBackAndTheSenderSetUpAgain) {
+TEST_F(Sending, InvalidEditsArePutBackAndFramesGoOnCounting) {
     sendAndReadFseq();
     sendAndReadFseq();
     tuio.ipText = "10.0.0";
     EXPECT_EQ(tuio.ipText.get(), "127.0.0.1");
-    EXPECT_EQ(sendAndReadFseq(), 1);
-    sendAndReadFseq();
+    EXPECT_EQ(sendAndReadFseq(), 3);
     tuio.portText = "x";
     EXPECT_EQ(tuio.portText.get(), portText);
-    EXPECT_EQ(sendAndReadFseq(), 1);
+    EXPECT_EQ(sendAndReadFseq(), 4);
     EXPECT_EQ(errors(), 0u) << "putting an edit back is silent";
+}
+
+TEST_F(Sending, LeavingADestinationReleasesItsTouchesAndFramesCountOnAcrossDestinations) {
+    osctest::UdpReceiver other;
+    tuiotest::TuioClientModel here, there;
+    // Twenty frames: a client that then saw fseq start again would drop the next 19 as late.
+    for (int i = 0; i < 20; ++i) {
+        tuio.send2Dblb(touches);
+        ASSERT_TRUE(receiveFrame(receiver, here));
+    }
+    EXPECT_EQ(here.ids(), (std::vector<int>{200, 201}));
+
+    tuio.portText = std::to_string(other.port());
+    ASSERT_TRUE(receiveFrame(receiver, here)) << "an empty frame for the clients left behind";
+    EXPECT_TRUE(here.blobs().empty());
+    EXPECT_EQ(here.lastFseq(), 21);
+    tuio.send2Dblb(touches);
+    ASSERT_TRUE(receiveFrame(other, there));
+    EXPECT_EQ(there.ids(), (std::vector<int>{200, 201}));
+    EXPECT_EQ(there.lastFseq(), 22);
+
+    tuio.portText = portText;
+    ASSERT_TRUE(receiveFrame(other, there));
+    EXPECT_TRUE(there.blobs().empty());
+    tuio.send2Dblb(touches);
+    ASSERT_TRUE(receiveFrame(receiver, here));
+    EXPECT_EQ(here.ids(), (std::vector<int>{200, 201})) << "the first frame back is not late";
+    EXPECT_EQ(here.lastFseq(), 24);
+    EXPECT_EQ(here.lateFrames() + there.lateFrames(), 0u);
+    EXPECT_TRUE(receiver.drain().empty());
+    EXPECT_TRUE(other.drain().empty());
+}
+
+TEST_F(Sending, StoppingReleasesTheTouchesOnceAndSendingCanStartAgain) {
+    tuio.stopSending();
+    EXPECT_TRUE(receiver.drain().empty()) << "nothing sent, nothing to release";
+    tuiotest::TuioClientModel client;
+    tuio.send2Dblb(touches);
+    ASSERT_TRUE(receiveFrame(receiver, client));
+    EXPECT_EQ(client.ids(), (std::vector<int>{200, 201}));
+
+    tuio.stopSending();
+    tuio.stopSending();
+    ASSERT_TRUE(receiveFrame(receiver, client));
+    EXPECT_TRUE(client.blobs().empty());
+    EXPECT_EQ(client.lastFseq(), 2);
+    EXPECT_TRUE(receiver.drain().empty()) << "one empty frame, however often it is asked for";
+
+    tuio.send2Dblb(touches);
+    ASSERT_TRUE(receiveFrame(receiver, client));
+    EXPECT_EQ(client.ids(), (std::vector<int>{200, 201}));
+    EXPECT_EQ(client.lastFseq(), 3);
 }
 
 TEST_F(Sending, AnUnusableDestinationIsReportedOnceAndSendingResumesLater) {
@@ -116,6 +172,7 @@ TEST_F(Sending, AnUnusableDestinationIsReportedOnceAndSendingResumesLater) {
         const char* field;
         const char* text;
     } cases[] = {{"Port", "0"}, {"IP", "0.0.0.0"}};
+    int fseq = sendAndReadFseq(touches);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.text);
         log.clear();
@@ -124,32 +181,60 @@ TEST_F(Sending, AnUnusableDestinationIsReportedOnceAndSendingResumesLater) {
         EXPECT_NO_THROW(field = c.text);
         EXPECT_EQ(field.get(), c.text) << "a valid text stays";
         EXPECT_EQ(errors(), 1u);
+        auto left = receiver.drain();
+        ASSERT_EQ(left.size(), 1u) << "the destination left gets an empty frame";
+        osctest::Packet empty = osctest::decode(left[0]);
+        ASSERT_EQ(empty.messages.size(), 2u);
+        EXPECT_EQ(command(empty.messages[0]), "alive");
+        EXPECT_EQ(empty.messages[0].args.size(), 1u);
+        EXPECT_EQ(empty.messages[1].args.at(1).i, ++fseq);
         for (int i = 0; i < 5; ++i)
-            EXPECT_NO_THROW(tuio.send2Dblb({{200, blobAt(200, 320, 240)}}));
+            EXPECT_NO_THROW(tuio.send2Dblb(touches));
+        fseq += 5;
         EXPECT_EQ(errors(), 1u) << "not once per frame";
         EXPECT_TRUE(receiver.drain().empty());
         field = good;
-        EXPECT_EQ(sendAndReadFseq(), 1);
+        EXPECT_TRUE(receiver.drain().empty()) << "nothing went out, so nothing is released";
+        EXPECT_EQ(sendAndReadFseq(touches), ++fseq) << "frames count on, also those that could not go out";
     }
 }
 
 TEST_F(Sending, EveryValidAddressTextReachesTheAddressItStandsFor) {
+    int fseq = 0;
     for (const char* text : {" 127.0.0.1", "127.0.0.1.", "127.0.0.1x", "127.000.0.01"}) {
         SCOPED_TRACE(text);
         tuio.ipText = text;
         EXPECT_EQ(tuio.ipText.get(), text);
-        EXPECT_EQ(sendAndReadFseq(), 1);
+        EXPECT_EQ(sendAndReadFseq(touches), ++fseq) << "the same address: no empty frame between";
     }
     EXPECT_EQ(errors(), 0u);
 }
 
-TEST_F(Sending, ATooLargeFrameIsReportedOnceAndLaterFramesGoOut) {
-    auto huge = tuiotest::manyBlobs(17000);
-    tuio.send2Dblb(huge);
-    tuio.send2Dblb(huge);
-    EXPECT_EQ(errors(), 1u);
+TEST_F(Sending, AFrameBeyondItsBudgetSendsTheOldestBlobsAndSaysSoOncePerEpisode) {
+    const std::string said = "A frame holds 2000 blobs, more than 16 bundles of 4096 bytes carry: only the "
+                             "384 with the oldest identifiers are sent, until all fit again";
+    tuiotest::TuioClientModel client;
+    auto flood = tuiotest::manyBlobs(2000);
+    auto warnings = [&] { return log.count(OF_LOG_WARNING, "qvTUIO"); };
+    for (int i = 0; i < 2; ++i) {
+        tuio.send2Dblb(flood);
+        ASSERT_TRUE(receiveFrame(receiver, client));
+        ASSERT_EQ(client.blobs().size(), 384u);
+        EXPECT_EQ(client.blobs().begin()->first, 200);
+        EXPECT_EQ(client.blobs().rbegin()->first, 583);
+    }
+    EXPECT_EQ(warnings(), 1u);
+    EXPECT_TRUE(log.contains(OF_LOG_WARNING, "qvTUIO", said));
+    tuio.send2Dblb(tuiotest::manyBlobs(10));
+    ASSERT_TRUE(receiveFrame(receiver, client));
+    EXPECT_EQ(client.blobs().size(), 10u);
+    tuio.send2Dblb(flood);
+    ASSERT_TRUE(receiveFrame(receiver, client));
+    EXPECT_EQ(warnings(), 2u) << "a new episode";
+    EXPECT_LE(client.largestDatagram(), 4096u);
+    EXPECT_EQ(client.problems(), std::vector<std::string>());
     EXPECT_TRUE(receiver.drain().empty());
-    EXPECT_EQ(sendAndReadFseq(), 3);
+    EXPECT_EQ(errors(), 0u);
 }
 
 TEST_F(Sending, ALargeFrameArrivesAsDatagramsOfAtMost4096Bytes) {
@@ -197,7 +282,7 @@ TEST(TuioSenderSetUp, AHostThatResolvesToNothingIsReportedOnce) {
     tuio.send2Dblb({});
     auto datagram = receiver.receive();
     ASSERT_TRUE(datagram);
-    EXPECT_EQ(osctest::decode(*datagram).messages.back().args.at(1).i, 1);
+    EXPECT_EQ(osctest::decode(*datagram).messages.back().args.at(1).i, 6) << "frames count on";
 }
 
 TEST(TuioSenderSetUp, WithBothTextsInvalidAnEditChangesNothingElse) {
@@ -212,6 +297,31 @@ TEST(TuioSenderSetUp, WithBothTextsInvalidAnEditChangesNothingElse) {
     EXPECT_EQ(tuio.ipText.get(), "x");
     EXPECT_EQ(tuio.portText.get(), "0");
     EXPECT_EQ(log.entries().size(), before) << "no new set-up";
+}
+
+TEST(TuioSenderSetUp, ADestroyedSenderReleasesTheTouchesItSent) {
+    osctest::UdpReceiver receiver;
+    tuiotest::TuioClientModel client;
+    {
+        qvTUIO tuio;
+        tuio.portText = std::to_string(receiver.port());
+        tuio.setSize(640, 480);
+        tuio.setup();
+        tuio.send2Dblb({{200, blobAt(200, 320, 240)}});
+        ASSERT_TRUE(receiveFrame(receiver, client));
+        EXPECT_EQ(client.ids(), std::vector<int>{200});
+    }
+    ASSERT_TRUE(receiveFrame(receiver, client));
+    EXPECT_TRUE(client.blobs().empty());
+    EXPECT_EQ(client.lastFseq(), 2);
+    {
+        qvTUIO stopped;
+        stopped.portText = std::to_string(receiver.port());
+        stopped.setup();
+        stopped.send2Dblb({});
+        stopped.stopSending();
+    }
+    EXPECT_EQ(receiver.drain().size(), 2u) << "a frame and one empty frame, none at destruction";
 }
 
 TEST(TuioSenderSetUp, ADestroyedSenderStopsListening) {
@@ -257,6 +367,7 @@ std::vector<int> dumpInts(const DumpLine& d) {
 struct Dumping : testing::Test {
     osctest::OscDump* dump = nullptr;
     qvTUIO tuio;
+    int nextFseq = 0; // of the next frame sent
 
     void SetUp() override {
         int port = osctest::freeUdpPort();
@@ -282,7 +393,7 @@ struct Dumping : testing::Test {
             DumpLine d = parse(*line);
             last = d.args.size() == 2 && d.args[0] == "\"fseq\"" && d.args[1] == std::to_string(sent);
         }
-        tuio.portText = tuio.portText.get(); // the same destination again: frames from 1
+        nextFseq = sent + 1;
     }
     void TearDown() override { delete dump; }
 
@@ -319,14 +430,14 @@ TEST_F(Dumping, AnIndependentClientReadsTheFrame) {
     EXPECT_EQ(lines[2].args[0], "\"alive\"");
     EXPECT_EQ(dumpInts(lines[2]), (std::vector<int>{201, 205}));
     EXPECT_EQ(lines[3].types, "si");
-    EXPECT_EQ(lines[3].args[1], "1");
+    EXPECT_EQ(lines[3].args[1], std::to_string(nextFseq));
 
     tuio.send2Dblb({});
     lines = readBundle();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].types, "s");
     EXPECT_EQ(lines[0].args, (std::vector<std::string>{"\"alive\""}));
-    EXPECT_EQ(lines[1].args[1], "2");
+    EXPECT_EQ(lines[1].args[1], std::to_string(nextFseq + 1));
 }
 
 TEST_F(Dumping, ALargeFrameReachesTheClientWhole) {
@@ -344,7 +455,7 @@ TEST_F(Dumping, ALargeFrameReachesTheClientWhole) {
         for (size_t i = 0; i + 2 < lines.size(); ++i)
             sets.push_back(std::stoi(lines[i].args.at(1)));
         EXPECT_EQ(dumpInts(lines[lines.size() - 2]), all);
-        EXPECT_EQ(lines.back().args.at(1), "1");
+        EXPECT_EQ(lines.back().args.at(1), std::to_string(nextFseq));
     }
     EXPECT_EQ(sets, all);
     EXPECT_GT(bundles, 1);
