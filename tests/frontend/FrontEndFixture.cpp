@@ -88,6 +88,43 @@ cv::Mat FrontEndTest::bytes(const ofFbo& fbo) {
     return out;
 }
 
+Decided expectedOutput(const ofxTactilonApp& front, const cv::Mat& background) {
+    const KinectReader& reader = front.kinectReader;
+    cv::Mat depth(int(reader.depthPixels.getHeight()), int(reader.depthPixels.getWidth()), CV_16U,
+                  const_cast<unsigned short*>(reader.depthPixels.getData()));
+    cv::Mat ir(int(reader.irPixels.getHeight()), int(reader.irPixels.getWidth()), CV_16U,
+               const_cast<unsigned short*>(reader.irPixels.getData()));
+    cv::Size size(front.outputWidth, front.outputHeight);
+
+    cv::Mat eroded(424, 512, CV_8U, cv::Scalar(255));
+    if (front.clipping) {
+        ClipSettings s;
+        s.c2w = front.w2c.getInverse();
+        s.min = front.minXyz.get(), s.max = front.maxXyz.get();
+        s.flipH = front.flipH, s.flipV = front.flipV, s.clipZero = front.clipZero;
+        Decided clip = depth.empty() ? Decided{cv::Mat(424, 512, CV_8U, cv::Scalar(s.clipZero ? 0 : 255)), {}}
+                                     : clipImage(depth, s);
+        eroded = erodeImage(clip.image, front.erodeHalfWin, front.erodeThreshold);
+    }
+    cv::Mat erodedValues, irValues;
+    eroded.convertTo(erodedValues, CV_32F, 1.0 / 255);
+    Warped warpedClip = warpImage(erodedValues, front.homography, size, 1.f);
+    mirrored(ir, front.flipH, front.flipV).convertTo(irValues, CV_32F, 1.0 / 65535);
+    Warped warpedIr = warpImage(irValues, front.homography, size);
+    Decided polygon = polygonImage(front.controlPoints.dst, size);
+
+    Decided out{background.empty() ? cv::Mat::zeros(size, CV_8U) : background.clone(),
+                polygon.unsure | warpedClip.unsure | warpedIr.unsure};
+    for (int i = 0; i < int(size.area()); ++i) {
+        float m = polygon.image.at<uint8_t>(i) ? 255 * warpedClip.value.at<float>(i) : 0.f;
+        if (m > 0 && m < 1)
+            out.unsure.at<uint8_t>(i) = 255; // a faint edge of the mask: either way
+        if (m >= 0.5f)
+            out.image.at<uint8_t>(i) = cv::saturate_cast<uint8_t>(255 * warpedIr.value.at<float>(i) * front.amplify);
+    }
+    return out;
+}
+
 int countDifferent(const cv::Mat& actual, const cv::Mat& expected, const cv::Mat& skip, int tolerance) {
     CV_Assert(actual.size() == expected.size() && actual.type() == CV_8U && expected.type() == CV_8U);
     int different = 0;

@@ -11,6 +11,7 @@
 #include <opencv2/core.hpp>
 
 #include "AppFixture.h"
+#include "FrontEndReference.h"
 #include "ofxTactilonApp.h"
 
 namespace fetest {
@@ -42,6 +43,11 @@ protected:
     ofAppNoWindow frontWindow;
     std::shared_ptr<ofxTactilonApp> front;
 };
+
+// The output image that the front end's last update should have made, worked out on the
+// processor from its reader's pixels, its parameters, points, matrices and the tracking
+// application's background as it was then (8-bit, the output's size; empty: black).
+Decided expectedOutput(const ofxTactilonApp& front, const cv::Mat& background);
 
 // Pixels where two 8-bit images differ, leaving out those marked in `skip` (may be empty).
 int countDifferent(const cv::Mat& actual, const cv::Mat& expected, const cv::Mat& skip, int tolerance = 0);
