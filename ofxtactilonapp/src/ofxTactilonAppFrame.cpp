@@ -84,7 +84,8 @@ void ofxTactilonApp::update() {
         allocateFrameBuffer(outputFbo, width, height);
         allocateFrameBuffer(amplifyFbo, width, height);
         allocateFrameBuffer(maskFbo, width, height);
-        tracker->sharedInputTexture = &outputFbo.getTexture();
+        if (tracker)
+            tracker->sharedInputTexture = &outputFbo.getTexture();
         homographyDirty = true;
     }
 

@@ -102,9 +102,8 @@ void renderAmplification(ofxTactilonApp& app) {
 // The tracking application's background on unit 1; until its chain has captured one, nothing,
 // which samples as black.
 void bindBackground(ofxTactilonApp& app, ofShader& shader) {
-    const ofTexture& background = app.tracker->filterChain.bgTexture;
-    if (background.isAllocated()) {
-        shader.setUniformTexture("bg_tex", background, 1);
+    if (app.tracker && app.tracker->filterChain.bgTexture.isAllocated()) {
+        shader.setUniformTexture("bg_tex", app.tracker->filterChain.bgTexture, 1);
         return;
     }
     glActiveTexture(GL_TEXTURE1);
