@@ -169,6 +169,18 @@ TEST_F(FrontEndUpdate, ASizeChangeReallocatesHandsTheNewTextureOnAndRecomputesTh
     expectMapsSourceOntoDestination();
 }
 
+TEST_F(FrontEndUpdate, WithoutATrackingApplicationTheOutputIsMadeAllTheSame) {
+    front = std::make_shared<ofxTactilonApp>(nullptr);
+    setupFront();
+    front->outputWidth = 64;
+    front->outputHeight = 48;
+    feedInfrared(ir);
+    printed([&] { updateFront(); });
+    EXPECT_TRUE(front->outputFbo.isAllocated());
+    EXPECT_EQ(app->sharedInputTexture, nullptr);
+    EXPECT_GL_OK();
+}
+
 // [SECTION] Calibration requests
 
 TEST_F(FrontEndUpdate, ACalibrationWaitsForADepthFrameAndMoreThanASecondWithoutASelection) {
