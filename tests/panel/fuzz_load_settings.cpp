@@ -1,18 +1,28 @@
 // libFuzzer target for the settings file: any bytes as "settings.xml" must load or be refused
 // without a crash, and whatever a load left must save into a file that loads again.
 //
-// Built only by clang, run by hand:
+// Built only by clang, run by hand with a corpus folder:
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
 //       -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link"
 //   cmake --build build-fuzz --target fuzz_load_settings
-//   build-fuzz/tests/panel/fuzz_load_settings -max_total_time=120 -max_len=4096
+//   build-fuzz/tests/panel/fuzz_load_settings -max_total_time=120 build-fuzz/settings-corpus
+//
+// The seeds are written into the corpus folder (the first argument that is not a flag) before
+// the run: a file the panel wrote, and texts that nest far deeper than the XML layer allows,
+// disguised in the ways that once got past its depth check. Those are 280 KB and more, so
+// inputs may be up to 1 MB unless -max_len says otherwise.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
+
+#include "HostileXml.h"
 
 #include "ofColor.h"
 #include "ofFileUtils.h"
@@ -64,10 +74,48 @@ struct Setup {
     }
 };
 
+Setup& setup() {
+    static Setup once;
+    return once;
+}
+
+bool isFlag(const char* arg) {
+    return arg[0] == '-';
+}
+
+void writeSeed(const std::filesystem::path& folder, const std::string& name, const std::string& text) {
+    std::filesystem::path file = folder / ("seed-" + name);
+    if (!std::filesystem::exists(file))
+        std::ofstream(file, std::ios::binary) << text;
+}
+
+void writeSeeds(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    if (setup().panel.saveSettings(""))
+        writeSeed(folder, "saved", ofBufferFromFile(ofToDataPath("settings.xml")).getText());
+    int n = 0;
+    for (const test::HostileXml& hostile : test::deeplyNestedXml())
+        writeSeed(folder, "deep-" + std::to_string(++n), hostile.text);
+}
+
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> args(*argv, *argv + *argc);
+    static char maxLen[] = "-max_len=1048576";
+    auto corpus = std::find_if(args.begin() + 1, args.end(), [](char* a) { return !isFlag(a); });
+    if (corpus != args.end() && !std::filesystem::is_regular_file(*corpus)) // not a file to rerun
+        writeSeeds(*corpus);
+    if (std::none_of(args.begin(), args.end(), [](char* a) { return std::strncmp(a, "-max_len=", 9) == 0; }))
+        args.push_back(maxLen);
+    args.push_back(nullptr);
+    *argc = int(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Setup setup;
+    Setup& setup = ::setup();
     const std::string path = ofToDataPath("settings.xml");
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
