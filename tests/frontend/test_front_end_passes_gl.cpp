@@ -48,6 +48,7 @@ protected:
         depth = fetest::tableDepth(7);
         ir = fetest::infraredImage(9000);
         setupFront();
+        front->calibrateRequested = false; // the world frame is the test's
         front->w2c = (ofMatrix4x4::newRotationMatrix(15, 1, 0, 0) * ofMatrix4x4::newTranslationMatrix(0.05f, -0.1f, -1.0f));
         front->clipping = true;
         front->erodeHalfWin = 5;

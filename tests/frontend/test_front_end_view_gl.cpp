@@ -12,6 +12,7 @@
 #include "FilterGLSupport.h"
 #include "FrontEndFixture.h"
 #include "FrontEndReference.h"
+#include "ofBitmapFont.h"
 #include "ofxTactilonAppFrame.h"
 
 namespace {
@@ -23,6 +24,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         setupFront();
+        // The tests set the world frame themselves, and the panel would cover the output.
+        front->calibrateRequested = false;
+        front->showPanel = false;
         front->amplify = 5;
         front->flipH = true;
         front->flipV = false;
@@ -74,7 +78,7 @@ protected:
 const cv::Vec3f kBlack(0, 0, 0);
 
 TEST_F(FrontEndView, NothingIsDrawnBeforeTheFirstInfraredAndDepthFrames) {
-    ASSERT_TRUE(front->showPanel);
+    front->showPanel = true;
     cv::Mat view = drawFront();
     EXPECT_EQ(cv::norm(view, cv::NORM_INF), 0);
     feedInfrared(fetest::infraredImage(9000));
@@ -123,19 +127,31 @@ TEST_F(FrontEndView, TheDepthViewsAreMirroredAndTheClipViewIsNotMirroredAgain) {
 TEST_F(FrontEndView, TheLabelsSitBesideTheirPointsInBothLists) {
     cv::Mat view = show(twoWalls(), cv::Mat::zeros(424, 512, CV_16U));
     ASSERT_EQ(front->controlPoints.src.size(), 4u);
-    // "0" of source point (106.09, 62.09) at (111.08, 74.58): the glyph stands on that baseline.
-    cv::Rect label0 = colourBox(view, {108, 64, 16, 13}, red);
-    EXPECT_NEAR(label0.x, 111, 1);
-    EXPECT_NEAR(label0.br().y, 74, 1);
-    EXPECT_GE(label0.height, 6);
-    cv::Rect label1 = colourBox(view, {390, 64, 16, 13}, red);
-    EXPECT_NEAR(label1.x, 394, 1);
-    EXPECT_NEAR(label1.br().y, 74, 1);
-    // Destination point 0 of the 384 x 480 output, (56.24, 104.24), by the same offset and
-    // 512 pixels to the right.
-    cv::Rect dst0 = colourBox(view, {570, 106, 16, 13}, green);
-    EXPECT_NEAR(dst0.x, 573, 1);
-    EXPECT_NEAR(dst0.br().y, 116, 1);
+    struct Label {
+        const char* text;
+        ofVec2f anchor; // the label's place: its point plus the offset
+        cv::Rect region; // around it, clear of the point's lines and circle
+        cv::Vec3f colour;
+    };
+    // Source points 0 and 1 of the default corners, (106.09, 62.09) and (405.91, 62.09), and
+    // destination point 0 of the 384 x 480 output, (56.24, 104.24), shown 512 to the right
+    // with the offset of source point 0.
+    const Label labels[] = {{"0", {111.08f, 74.58f}, {108, 64, 16, 13}, red},
+                            {"1", {393.92f, 74.58f}, {388, 64, 14, 13}, red},
+                            {"0", {512 + 61.23f, 116.73f}, {570, 106, 16, 13}, green}};
+    for (const Label& label : labels) {
+        SCOPED_TRACE(label.text);
+        // Where the glyphs' pixels lie from the anchor.
+        std::vector<ofVec2f> corners = ofBitmapStringTriangles(label.text);
+        ASSERT_FALSE(corners.empty());
+        float left = corners[0].x, bottom = corners[0].y;
+        for (const ofVec2f& c : corners)
+            left = std::min(left, c.x), bottom = std::max(bottom, c.y);
+        cv::Rect box = colourBox(view, label.region, label.colour);
+        EXPECT_NEAR(box.x, label.anchor.x + left, 1);
+        EXPECT_NEAR(box.br().y, label.anchor.y + bottom, 1);
+        EXPECT_GE(box.height, 6);
+    }
 }
 
 TEST_F(FrontEndView, TheAxesStartAtTheProjectionOfTheCalibratedOrigin) {
@@ -175,13 +191,12 @@ TEST_F(FrontEndView, ALargeOutputIsCutByTheWindowsEdge) {
         for (int x = 512; x < 1024; ++x) {
             cv::Vec3f v = at(view, x, y);
             if (v[0] != v[1] || v[1] != v[2])
-                continue; // a destination overlay (or the panel's colours)
+                continue; // a destination overlay
             ++compared;
             wrong += cv::norm(v - output.at<cv::Vec3f>(y, x - 512)) > 1.5 / 255;
         }
-    EXPECT_GT(compared, 512 * 848 * 8 / 10);
-    // Only the panel's grey pixels may differ.
-    EXPECT_LT(wrong, 512 * 848 / 10);
+    EXPECT_GT(compared, 512 * 848 * 9 / 10);
+    EXPECT_EQ(wrong, 0);
     EXPECT_GT(cv::countNonZero(output.reshape(1) > 0.1), 10000) << "the output is not blank";
 }
 
@@ -190,7 +205,6 @@ TEST_F(FrontEndView, TheFrameRateShowsWithOneDecimal) {
                               {59.94f, "FPS: 59.9"}, {0.f, "FPS: 0.0"}, {1234.56f, "FPS: 1234.6"}})
         EXPECT_EQ(frameRateText(rate), text);
 
-    front->showPanel = false;
     frontWindow.events().setMeasuredFrameRate(29.97f);
     cv::Mat view = show(twoWalls(), cv::Mat::zeros(424, 512, CV_16U));
     // "FPS: 30.0", nine cells of 8 pixels from x = 10, on the baseline y = 15.
@@ -203,6 +217,7 @@ TEST_F(FrontEndView, TheFrameRateShowsWithOneDecimal) {
 }
 
 TEST_F(FrontEndView, ThePanelIsDrawnLastWhileShown) {
+    front->showPanel = true;
     cv::Mat ir = cv::Mat::zeros(424, 512, CV_16U);
     cv::Mat shown = show(twoWalls(), ir);
     pressKey(OF_KEY_F1);
