@@ -84,6 +84,10 @@ void ofxTactilonApp::update() {
         allocateFrameBuffer(outputFbo, width, height);
         allocateFrameBuffer(amplifyFbo, width, height);
         allocateFrameBuffer(maskFbo, width, height);
+        // A buffer the graphics card refused (the log says why) is never handed on; the next
+        // update tries again.
+        if (!outputFbo.isAllocated() || !amplifyFbo.isAllocated() || !maskFbo.isAllocated())
+            return;
         if (tracker)
             tracker->sharedInputTexture = &outputFbo.getTexture();
         homographyDirty = true;

@@ -150,6 +150,20 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OutputSize,
                                            // from outside the sliders' range (a script, a hand-made file)
                                            SizeCase{3, 5000, 16, 960}));
 
+TEST_F(FrontEndUpdate, AnOutputBufferThatCannotBeMadeIsNotHandedOn) {
+    setupFront();
+    front->outputWidth.setMin(0); // lets the size through to the graphics card, which refuses it
+    front->outputWidth = 0;
+    feedInfrared(ir);
+    test::LogCapture log;
+    printed([&] { updateFront(); });
+    EXPECT_FALSE(front->outputFbo.isAllocated());
+    EXPECT_EQ(app->sharedInputTexture, nullptr);
+    EXPECT_GT(log.count(OF_LOG_ERROR, "ofFbo"), 0u);
+    EXPECT_EQ(log.at(OF_LOG_WARNING).size(), 0u) << "no pass draws into a missing buffer";
+    EXPECT_GL_OK();
+}
+
 TEST_F(FrontEndUpdate, ASizeChangeReallocatesHandsTheNewTextureOnAndRecomputesTheHomography) {
     setupFront();
     feedInfrared(ir);
