@@ -40,8 +40,10 @@ constexpr int kWidth = 512, kHeight = 424;
 constexpr int kOutW = 384, kOutH = 480;
 
 // The default four corners for a 384 x 480 output.
-const std::vector<ofVec2f> kSrc = {{106.09f, 62.09f}, {405.91f, 62.09f}, {405.91f, 361.91f}, {106.09f, 361.91f}};
-const std::vector<ofVec2f> kDst = {{56.24f, 104.24f}, {327.76f, 104.24f}, {327.76f, 375.76f}, {56.24f, 375.76f}};
+const std::vector<ofVec2f> kSrc = {
+    {106.09f, 62.09f}, {405.91f, 62.09f}, {405.91f, 361.91f}, {106.09f, 361.91f}};
+const std::vector<ofVec2f> kDst = {
+    {56.24f, 104.24f}, {327.76f, 104.24f}, {327.76f, 375.76f}, {56.24f, 375.76f}};
 
 // The world frame: the table's, a metre in front of the camera, tilted by 15 degrees.
 ofMatrix4x4 worldToCamera() {
@@ -76,7 +78,8 @@ struct GpuRig {
         front->w2c = worldToCamera();
         toPixels(fetest::tableDepth(1), front->kinectReader.depthPixels);
         toPixels(fetest::infraredImage(9000), front->kinectReader.irPixels);
-        tracker->filterChain.bgTexture = filtertest::makeTexture(cv::Mat(kOutH, kOutW, CV_8U, cv::Scalar(40)));
+        tracker->filterChain.bgTexture =
+            filtertest::makeTexture(cv::Mat(kOutH, kOutW, CV_8U, cv::Scalar(40)));
         frame(); // allocates the output and lays out the points
         if (front->controlPoints.src.size() != 4) {
             front->controlPoints.src = kSrc;
@@ -113,7 +116,8 @@ struct CpuFrame {
         rays.create(kHeight, kWidth, CV_32FC3);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                rays.at<cv::Vec3f>(y, x) = {(x - (kWidth - 1) / 2.f) / f, -(y - (kHeight - 1) / 2.f) / f, -1.f};
+                rays.at<cv::Vec3f>(y, x) = {(x - (kWidth - 1) / 2.f) / f, -(y - (kHeight - 1) / 2.f) / f,
+                                            -1.f};
         ofMatrix4x4 c2w = worldToCamera().getInverse();
         c2wAffine.create(3, 4, CV_32F);
         for (int r = 0; r < 3; ++r)
@@ -148,8 +152,8 @@ struct CpuFrame {
         cv::filter2D(black, hits, CV_32F, disc, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
         eroded = hits <= 0.2 * discCount;
         // Mask: the polygon times the warped eroded image, the polygon alone beyond it.
-        cv::warpPerspective(eroded, warpedClip, homography, {kOutW, kOutH}, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                            cv::Scalar(255));
+        cv::warpPerspective(eroded, warpedClip, homography, {kOutW, kOutH}, cv::INTER_LINEAR,
+                            cv::BORDER_CONSTANT, cv::Scalar(255));
         cv::multiply(polygon, warpedClip, mask, 1.0 / 255);
         // Amplification: the mirrored infrared image warped and scaled into 8 bits.
         cv::flip(ir, irShown, 1);
@@ -162,7 +166,8 @@ struct CpuFrame {
 
     cv::Mat depth, ir, background, rays, c2wAffine, disc, homography, polygon;
     int discCount = 0;
-    cv::Mat shown, metres, camera, world, clip, hits, eroded, warpedClip, mask, irShown, warpedIr, amplified, output;
+    cv::Mat shown, metres, camera, world, clip, hits, eroded, warpedClip, mask, irShown, warpedIr, amplified,
+        output;
 };
 
 // Processor time of the whole process (every renderer and OpenCV thread), in milliseconds:
@@ -174,8 +179,7 @@ double processMillis() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
 }
 
-template <class Rig>
-void measure(benchmark::State& state, Rig& rig) {
+template <class Rig> void measure(benchmark::State& state, Rig& rig) {
     double start = processMillis();
     for (auto _ : state)
         rig.frame();

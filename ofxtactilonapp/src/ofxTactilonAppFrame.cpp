@@ -80,7 +80,8 @@ void ofxTactilonApp::update() {
         homographyDirty = true;
     }
 
-    if (!outputFbo.isAllocated() || int(outputFbo.getWidth()) != width || int(outputFbo.getHeight()) != height) {
+    if (!outputFbo.isAllocated() || int(outputFbo.getWidth()) != width ||
+        int(outputFbo.getHeight()) != height) {
         allocateFrameBuffer(outputFbo, width, height);
         allocateFrameBuffer(amplifyFbo, width, height);
         allocateFrameBuffer(maskFbo, width, height);
@@ -101,7 +102,8 @@ void ofxTactilonApp::update() {
     uint64_t now = ofGetElapsedTimeMillis();
     if (selectedSrc != -1 || selectedDst != -1)
         lastSelectTime = now;
-    if (calibrateRequested && now - lastSelectTime > kCalibrationDelayMillis && kinectReader.depthPixels.isAllocated()) {
+    if (calibrateRequested && now - lastSelectTime > kCalibrationDelayMillis &&
+        kinectReader.depthPixels.isAllocated()) {
         calibrateRequested = false;
         autoCalibrate(kinectReader.depthPixels);
     }

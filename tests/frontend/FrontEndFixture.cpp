@@ -80,7 +80,9 @@ void FrontEndTest::startRunning(int width, int height, const cv::Mat& depth, con
     updateFront();
 }
 
-cv::Mat FrontEndTest::red(const ofFbo& fbo) { return filtertest::readRed(fbo.getTexture()); }
+cv::Mat FrontEndTest::red(const ofFbo& fbo) {
+    return filtertest::readRed(fbo.getTexture());
+}
 
 cv::Mat FrontEndTest::bytes(const ofFbo& fbo) {
     cv::Mat out;
@@ -120,7 +122,8 @@ Decided expectedOutput(const ofxTactilonApp& front, const cv::Mat& background) {
         if (m > 0 && m < 1)
             out.unsure.at<uint8_t>(i) = 255; // a faint edge of the mask: either way
         if (m >= 0.5f)
-            out.image.at<uint8_t>(i) = cv::saturate_cast<uint8_t>(255 * warpedIr.value.at<float>(i) * front.amplify);
+            out.image.at<uint8_t>(i) =
+                cv::saturate_cast<uint8_t>(255 * warpedIr.value.at<float>(i) * front.amplify);
     }
     return out;
 }

@@ -109,8 +109,8 @@ Decided clipImage(const cv::Mat& depth, const ClipSettings& s) {
                 continue;
             }
             ofVec3f p = worldPoint(col, row, w, h, d * 0.001, s.c2w, s.flipH, s.flipV);
-            double margin = std::min({p.x - s.min.x, s.max.x - p.x, p.y - s.min.y, s.max.y - p.y, p.z - s.min.z,
-                                      s.max.z - p.z});
+            double margin = std::min(
+                {p.x - s.min.x, s.max.x - p.x, p.y - s.min.y, s.max.y - p.y, p.z - s.min.z, s.max.z - p.z});
             out.image.at<uint8_t>(y, x) = margin >= 0 ? 255 : 0;
             if (std::abs(margin) < kFaceMargin)
                 out.unsure.at<uint8_t>(y, x) = 255;
@@ -135,7 +135,8 @@ cv::Mat erodeImage(const cv::Mat& clip, int halfWin, float threshold) {
 }
 
 Warped warpImage(const cv::Mat& image, const ofMatrix4x4& homography, cv::Size size, float outside) {
-    Warped out{cv::Mat(size, CV_32F, cv::Scalar(outside)), cv::Mat::zeros(size, CV_8U), cv::Mat::zeros(size, CV_8U)};
+    Warped out{cv::Mat(size, CV_32F, cv::Scalar(outside)), cv::Mat::zeros(size, CV_8U),
+               cv::Mat::zeros(size, CV_8U)};
     cv::Matx33d inverse = toMatx(homography).inv();
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x) {

@@ -31,7 +31,9 @@ struct Look {
     const char* label;
     bool flipH, flipV, clipZero;
 };
-std::ostream& operator<<(std::ostream& out, const Look& look) { return out << look.label; }
+std::ostream& operator<<(std::ostream& out, const Look& look) {
+    return out << look.label;
+}
 
 const Look kLooks[] = {{"plain", false, false, true},
                        {"flip_h", true, false, true},
@@ -49,7 +51,8 @@ protected:
         ir = fetest::infraredImage(9000);
         setupFront();
         front->calibrateRequested = false; // the world frame is the test's
-        front->w2c = (ofMatrix4x4::newRotationMatrix(15, 1, 0, 0) * ofMatrix4x4::newTranslationMatrix(0.05f, -0.1f, -1.0f));
+        front->w2c = (ofMatrix4x4::newRotationMatrix(15, 1, 0, 0) *
+                      ofMatrix4x4::newTranslationMatrix(0.05f, -0.1f, -1.0f));
         front->clipping = true;
         front->erodeHalfWin = 5;
         front->erodeThreshold = 0.2f;
@@ -70,7 +73,8 @@ protected:
         for (int row = 0; row < depth.rows; row += 3)
             for (int col = 0; col < depth.cols; col += 3)
                 if (uint16_t d = depth.at<uint16_t>(row, col)) {
-                    ofVec3f p = fetest::worldPoint(col, row, depth.cols, depth.rows, d * 0.001, s.c2w, s.flipH, s.flipV);
+                    ofVec3f p = fetest::worldPoint(col, row, depth.cols, depth.rows, d * 0.001, s.c2w,
+                                                   s.flipH, s.flipV);
                     for (int a = 0; a < 3; ++a)
                         axes[a].push_back(p[a]);
                 }
@@ -140,7 +144,8 @@ TEST_F(FrontEndPasses, BeforeTheFirstDepthFrameEveryPixelCountsAsOneWithoutDepth
         updateFront();
         EXPECT_FALSE(front->kinectReader.depthTexture.isAllocated());
         cv::Mat clip = bytes(front->clipFbo);
-        EXPECT_EQ(countDifferent(clip, cv::Mat(clip.size(), CV_8U, cv::Scalar(clipZero ? 0 : 255)), cv::Mat()), 0);
+        EXPECT_EQ(
+            countDifferent(clip, cv::Mat(clip.size(), CV_8U, cv::Scalar(clipZero ? 0 : 255)), cv::Mat()), 0);
         EXPECT_EQ(log.at(OF_LOG_WARNING).size() + log.at(OF_LOG_ERROR).size(), 0u);
         EXPECT_GL_OK();
     }
@@ -268,7 +273,9 @@ TEST_F(OutputPass, TakesTheAmplifiedImageInsideTheMaskAndTheTrackingBackgroundOu
     channels[0].convertTo(output, CV_8U, 255.0);
     EXPECT_EQ(countDifferent(output, expectedOutput(background), cv::Mat()), 0);
     // Grey: the three channels agree.
-    EXPECT_EQ(cv::norm(channels[0], channels[1], cv::NORM_INF) + cv::norm(channels[0], channels[2], cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(channels[0], channels[1], cv::NORM_INF) +
+                  cv::norm(channels[0], channels[2], cv::NORM_INF),
+              0);
     // A faint edge of the mask selects the amplified image too.
     cv::Mat mask = bytes(front->maskFbo);
     EXPECT_GT(cv::countNonZero((mask > 0) & (mask < 128)), 0);
@@ -281,7 +288,9 @@ TEST_F(OutputPass, IsBlackOutsideTheMaskUntilTheTrackingApplicationHasABackgroun
     ASSERT_FALSE(app->filterChain.bgTexture.isAllocated());
     test::LogCapture log;
     run();
-    EXPECT_EQ(countDifferent(bytes(front->outputFbo), expectedOutput(cv::Mat::zeros(kOutH, kOutW, CV_8U)), cv::Mat()), 0);
+    EXPECT_EQ(countDifferent(bytes(front->outputFbo), expectedOutput(cv::Mat::zeros(kOutH, kOutW, CV_8U)),
+                             cv::Mat()),
+              0);
     EXPECT_EQ(log.at(OF_LOG_WARNING).size(), 0u);
 }
 

@@ -63,8 +63,10 @@ TEST_F(FrontEndWithTracker, OnTheSimulatedSensorItShowsItsViewAndFeedsTheTrackin
     printed([&] { update(); });
     EXPECT_EQ(&app->getInputTexture(), &front->outputFbo.getTexture());
     cv::Mat raw = grey(app->filterChain.rawTexture);
-    EXPECT_EQ(countDifferent(raw, fetest::mirrored(output, app->filterChain.flipHorizontal, app->filterChain.flipVertical),
-                             cv::Mat(), 1),
+    EXPECT_EQ(countDifferent(
+                  raw,
+                  fetest::mirrored(output, app->filterChain.flipHorizontal, app->filterChain.flipVertical),
+                  cv::Mat(), 1),
               0);
 
     // The front end's window: the infrared view and the output beside it (the panel hidden,

@@ -67,8 +67,8 @@ TEST_F(FrontEndUpdate, SetUpLoadsTheProgramsAndAllocatesTheCameraSizedBuffersOnl
     }
     for (const ofFbo* fbo : {&front->outputFbo, &front->amplifyFbo, &front->maskFbo, &front->calFbo})
         EXPECT_FALSE(fbo->isAllocated());
-    for (const ofShader* shader : {&front->amplifyShader, &front->depthViewerShader, &front->depthClipperShader,
-                                   &front->erodeShader, &front->maskShader})
+    for (const ofShader* shader : {&front->amplifyShader, &front->depthViewerShader,
+                                   &front->depthClipperShader, &front->erodeShader, &front->maskShader})
         EXPECT_TRUE(shader->isLinked());
     EXPECT_EQ(front->panel.loadPressedE.size(), 1u);
     EXPECT_EQ(front->panel.savePressedE.size(), 1u);
@@ -79,8 +79,9 @@ TEST_F(FrontEndUpdate, SetUpLoadsTheProgramsAndAllocatesTheCameraSizedBuffersOnl
 }
 
 TEST_F(FrontEndUpdate, SetUpReadsThePanelFileAndWithoutAutoCalibrateTheMatrixFile) {
-    data.write("kinect2.xml", "<UnknownName><Auto_Calibrate>0</Auto_Calibrate><Output_Width>200</Output_Width>"
-                              "</UnknownName>");
+    data.write("kinect2.xml",
+               "<UnknownName><Auto_Calibrate>0</Auto_Calibrate><Output_Width>200</Output_Width>"
+               "</UnknownName>");
     data.write("w2c.txt", "       1,        0,        0,        0\n"
                           "       0,        1,        0,        0\n"
                           "       0,        0,        1,        0\n"
@@ -107,7 +108,8 @@ TEST_F(FrontEndUpdate, NothingHappensBeforeTheFirstInfraredFrame) {
     EXPECT_TRUE(front->controlPoints.src.empty());
 }
 
-TEST_F(FrontEndUpdate, TheFirstUpdateAllocatesTheDefaultOutputHandsItOnLaysOutFourPointsAndComputesTheHomography) {
+TEST_F(FrontEndUpdate,
+       TheFirstUpdateAllocatesTheDefaultOutputHandsItOnLaysOutFourPointsAndComputesTheHomography) {
     setupFront();
     feedInfrared(ir);
     std::string out = printed([&] { updateFront(); });
@@ -128,7 +130,9 @@ struct SizeCase {
     int width, height;       // the operator's values
     int outWidth, outHeight; // the buffers' size and the values written back
 };
-std::ostream& operator<<(std::ostream& out, const SizeCase& c) { return out << c.width << " x " << c.height; }
+std::ostream& operator<<(std::ostream& out, const SizeCase& c) {
+    return out << c.width << " x " << c.height;
+}
 
 class OutputSize : public FrontEndUpdate, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -170,7 +174,8 @@ TEST_F(FrontEndUpdate, ASizeChangeReallocatesHandsTheNewTextureOnAndRecomputesTh
     printed([&] { updateFront(); });
     GLuint first = front->outputFbo.getTexture().getTextureData().textureID;
     printed([&] { updateFront(); });
-    EXPECT_EQ(front->outputFbo.getTexture().getTextureData().textureID, first) << "same size: no re-allocation";
+    EXPECT_EQ(front->outputFbo.getTexture().getTextureData().textureID, first)
+        << "same size: no re-allocation";
 
     app->sharedInputTexture = nullptr;
     front->homography.makeIdentityMatrix();
@@ -257,9 +262,10 @@ protected:
         FrontEndUpdate::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char* name :
-             {"pass.vert", "amplify.frag", "depth_viewer.frag", "depth_clipper.frag", "erode.frag", "mask.frag"})
-            writeShader(name, readFile(std::string(TACTILON_SOURCE_DIR) + "/ofxtactilonapp/src/shaders/" + name));
+        for (const char* name : {"pass.vert", "amplify.frag", "depth_viewer.frag", "depth_clipper.frag",
+                                 "erode.frag", "mask.frag"})
+            writeShader(name,
+                        readFile(std::string(TACTILON_SOURCE_DIR) + "/ofxtactilonapp/src/shaders/" + name));
     }
     static std::string readFile(const std::string& path) {
         std::ifstream in(path);

@@ -129,7 +129,7 @@ TEST_F(FrontEndView, TheLabelsSitBesideTheirPointsInBothLists) {
     ASSERT_EQ(front->controlPoints.src.size(), 4u);
     struct Label {
         const char* text;
-        ofVec2f anchor; // the label's place: its point plus the offset
+        ofVec2f anchor;  // the label's place: its point plus the offset
         cv::Rect region; // around it, clear of the point's lines and circle
         cv::Vec3f colour;
     };
@@ -201,8 +201,11 @@ TEST_F(FrontEndView, ALargeOutputIsCutByTheWindowsEdge) {
 }
 
 TEST_F(FrontEndView, TheFrameRateShowsWithOneDecimal) {
-    for (auto [rate, text] : {std::pair<float, const char*>{30.f, "FPS: 30.0"}, {29.96f, "FPS: 30.0"},
-                              {59.94f, "FPS: 59.9"}, {0.f, "FPS: 0.0"}, {1234.56f, "FPS: 1234.6"}})
+    for (auto [rate, text] : {std::pair<float, const char*>{30.f, "FPS: 30.0"},
+                              {29.96f, "FPS: 30.0"},
+                              {59.94f, "FPS: 59.9"},
+                              {0.f, "FPS: 0.0"},
+                              {1234.56f, "FPS: 1234.6"}})
         EXPECT_EQ(frameRateText(rate), text);
 
     frontWindow.events().setMeasuredFrameRate(29.97f);
