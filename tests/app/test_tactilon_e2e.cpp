@@ -65,7 +65,8 @@ public:
         options.folder = data.path();
         // Without a sensor the front end never has an output, so the tracking application
         // takes the test video.
-        options.environment = {"TACTILON_DATA=" + data.path(), "DISPLAY=" + display.name(), "TACTILON_SENSOR=none"};
+        options.environment = {"TACTILON_DATA=" + data.path(), "DISPLAY=" + display.name(),
+                               "TACTILON_SENSOR=none"};
         options.output = options.errors = data.file("stdout.txt");
         process = std::make_unique<test::ChildProcess>(TACTILON, std::vector<std::string>{}, options);
     }
