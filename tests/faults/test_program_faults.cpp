@@ -89,3 +89,42 @@ TEST_F(ProgramFaults, AWriteBeyondTheFileSizeLimitFailsWithoutEndingTheProgram) 
     EXPECT_EQ(data.read("settings.xml"), settings(peer.port(), "scene.avi"))
         << "the operator's file is untouched";
 }
+
+TEST_F(ProgramFaults, TheSensorStopsForAWhileThePipelineGoesOnAndFramesFlowAgain) {
+    data.write("settings.xml", settings(peer.port(), ""));
+    // The 60th to 150th frames the front end asks for fail to come: 3 s at 30 frames a
+    // second, longer on a slower machine.
+    test::ChildOptions options;
+    options.environment = {"TACTILON_SENSOR=fail:latest:-2147467259@60-150"};
+    options.output = options.errors = data.file("stdout.txt");
+    auto program = start(options);
+    ASSERT_TRUE(program && program->started()) << display.error();
+
+    const std::string stopped =
+        "KinectReader: no frame from the sensor for 1 s, the last one stays (error: code = "
+        "-2147467259, m_pMultiSourceFrameReader->AcquireLatestFrame(&pMultiSourceFrame))\n";
+    const std::string again = "KinectReader: frames from the sensor again after ";
+    // TUIO frames before the stop is said, while it lasts, and after frames come again.
+    int frames[3] = {0, 0, 0};
+    int phase = 0;
+    for (auto until = std::chrono::steady_clock::now() + 3 * kPatience;
+         frames[2] < 30 && std::chrono::steady_clock::now() < until && !program->hasEnded();) {
+        if (auto datagram = peer.receive(100); datagram && fseqOf(*datagram))
+            ++frames[phase];
+        const std::string out = data.read("stdout.txt");
+        if (phase == 0 && out.find(stopped) != std::string::npos)
+            phase = 1;
+        if (phase == 1 && out.find(again) != std::string::npos)
+            phase = 2;
+    }
+    const std::string out = data.read("stdout.txt");
+    EXPECT_EQ(phase, 2) << out;
+    EXPECT_GT(frames[0], 0) << "frames before the stop";
+    EXPECT_GE(frames[1], 10) << "the pipeline goes on with the last frame";
+    EXPECT_GE(frames[2], 30) << "and after";
+    const size_t at = out.find(stopped);
+    EXPECT_EQ(out.find(stopped, at + 1), std::string::npos) << "said once";
+    EXPECT_EQ(program->hasEnded(), false);
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->wait(kPatience), 0) << out;
+}
