@@ -116,9 +116,11 @@ void KinectReader::update() {
 void KinectReader::watchDelivery(bool taken) {
     const uint64_t now = ofGetElapsedTimeMillis();
     if (taken) {
-        if (stalled)
+        if (stalled) {
             std::printf("KinectReader: frames from the sensor again after %.1f s\n",
                         double(now - lastDeliveryMillis) / 1000);
+            std::fflush(stdout);
+        }
         stalled = false;
         delivered = true;
         lastDeliveryMillis = now;
@@ -126,11 +128,9 @@ void KinectReader::watchDelivery(bool taken) {
         std::printf("KinectReader: no frame from the sensor for %llu s, the last one stays (%s)\n",
                     (unsigned long long)(kStallMillis / 1000),
                     lastFailure.empty() ? "no failure reported" : lastFailure.c_str());
+        std::fflush(stdout);
         stalled = true;
-    } else {
-        return;
     }
-    std::fflush(stdout);
 }
 
 bool KinectReader::take(const char* stream, UINT count, const UINT16* values, ofShortPixels& pixels,
