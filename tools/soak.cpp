@@ -184,6 +184,46 @@ void printFigures(const soak::Judgement& j, const soak::FrameCounts& c) {
         std::printf("%s %s: %s\n", check.passed ? "PASS" : "FAIL", check.name.c_str(), check.detail.c_str());
 }
 
+// Once a second until the time is up, the program ends or a stop is asked for: its resident
+// memory and the frames received; a line of them every --every seconds.
+std::vector<soak::Sample> sample(test::ChildProcess& program, Receiver& receiver, const Options& o,
+                                 Clock::time_point start, bool& ranToTheEnd) {
+    std::vector<soak::Sample> samples;
+    size_t shown = 0;
+    for (int tick = 1; !tools::stopRequested(); ++tick) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(tick));
+        if (program.hasEnded()) {
+            ranToTheEnd = false;
+            break;
+        }
+        soak::Sample s;
+        s.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        s.rssKiB = soak::residentKiB(program.id());
+        soak::FrameCounts c = receiver.counts();
+        s.received = c.received;
+        samples.push_back(s);
+        if (s.seconds >= double(shown + 1) * o.every) {
+            printProgress(s, samples[size_t(std::max(0.0, double(samples.size()) - 1 - o.every))], c);
+            ++shown;
+        }
+        if (s.seconds >= o.seconds)
+            break;
+    }
+    return samples;
+}
+
+// Once the program has ended, everything it sent is in the socket's queue: the counts when the
+// receiver has taken it all.
+soak::FrameCounts drain(Receiver& receiver) {
+    soak::FrameCounts frames = receiver.counts();
+    for (soak::FrameCounts later;; frames = later) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        later = receiver.counts();
+        if (later.received == frames.received && later.refused == frames.refused)
+            return later;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -233,40 +273,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::vector<soak::Sample> samples;
-    size_t shown = 0;
     bool ranToTheEnd = true;
-    for (int tick = 1; !tools::stopRequested(); ++tick) {
-        std::this_thread::sleep_until(start + std::chrono::seconds(tick));
-        if (program.hasEnded()) {
-            ranToTheEnd = false;
-            break;
-        }
-        soak::Sample s;
-        s.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        s.rssKiB = soak::residentKiB(program.id());
-        soak::FrameCounts c = receiver.counts();
-        s.received = c.received;
-        samples.push_back(s);
-        if (s.seconds >= double(shown + 1) * o.every) {
-            printProgress(s, samples[size_t(std::max(0.0, double(samples.size()) - 1 - o.every))], c);
-            ++shown;
-        }
-        if (s.seconds >= o.seconds)
-            break;
-    }
+    std::vector<soak::Sample> samples = sample(program, receiver, o, start, ranToTheEnd);
     const double ran = std::chrono::duration<double>(Clock::now() - start).count();
     if (ranToTheEnd)
         program.signal(SIGTERM);
     const int status = program.wait(std::chrono::seconds(60));
-    // Everything the program sent is in the socket's queue now; the receiver takes it.
-    soak::FrameCounts frames = receiver.counts();
-    for (soak::FrameCounts later;; frames = later) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        later = receiver.counts();
-        if (later.received == frames.received && later.refused == frames.refused)
-            break;
-    }
+    soak::FrameCounts frames = drain(receiver);
     if (!o.samples.empty())
         writeSamples(o.samples, samples);
 
