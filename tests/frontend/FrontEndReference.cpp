@@ -81,21 +81,6 @@ ofVec2f mapPoint(const cv::Matx33d& h, const ofVec2f& p) {
     return ofVec2f(float(q[0] / q[2]), float(q[1] / q[2]));
 }
 
-ofVec3f worldPoint(int col, int row, int width, int height, double metres, const ofMatrix4x4& c2w, bool flipH,
-                   bool flipV) {
-    double f = (height / 2.0) / std::tan(30.0 * M_PI / 180.0);
-    double rx = (col - (width - 1) / 2.0) / f, ry = (row - (height - 1) / 2.0) / f;
-    if (flipH)
-        rx = -rx;
-    if (flipV)
-        ry = -ry;
-    double q[4] = {rx * metres, -ry * metres, -metres, 1.0}, p[4] = {0, 0, 0, 0};
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i)
-            p[j] += q[i] * c2w(i, j);
-    return ofVec3f(float(p[0] / p[3]), float(p[1] / p[3]), float(p[2] / p[3]));
-}
-
 Decided clipImage(const cv::Mat& depth, const ClipSettings& s) {
     Decided out{cv::Mat(depth.size(), CV_8U), cv::Mat::zeros(depth.size(), CV_8U)};
     const int w = depth.cols, h = depth.rows;

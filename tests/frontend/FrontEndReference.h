@@ -8,6 +8,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "CameraWorldPoint.h"
 #include "ofMatrix4x4.h"
 #include "ofVec2f.h"
 #include "ofVec3f.h"
@@ -23,10 +24,8 @@ ofMatrix4x4 homographyFor(const std::vector<ofVec2f>& src, const std::vector<ofV
 // (x, y) through a 3 x 3 homography.
 ofVec2f mapPoint(const cv::Matx33d& h, const ofVec2f& p);
 
-// The world point of camera pixel (col, row) of a width x height depth image at that many
-// metres, with the display's mirroring applied to the pixel's ray.
-ofVec3f worldPoint(int col, int row, int width, int height, double metres, const ofMatrix4x4& c2w, bool flipH,
-                   bool flipV);
+// The world point of camera pixel (col, row), shared with the shader suites.
+using test::worldPoint;
 
 struct ClipSettings {
     ofMatrix4x4 c2w;
