@@ -151,13 +151,13 @@ System* systemFor(benchmark::State& state) {
         systemUnderTest = std::make_unique<System>(demo);
     }
     if (!systemUnderTest->ready()) {
-        state.SkipWithError("cannot open the two windows with an OpenGL 4.3 context, or the front end gives no output");
+        state.SkipWithError(
+            "cannot open the two windows with an OpenGL 4.3 context, or the front end gives no output");
         return nullptr;
     }
     state.SetLabel(systemUnderTest->label());
     return systemUnderTest.get();
 }
-
 
 void BM_MainLoopIteration(benchmark::State& state) {
     System* s = systemFor(state);

@@ -10,6 +10,7 @@
 // fewer of its frames, and every rule counts frames taken, never time. The end is the
 // scene's: listening stops once the program has taken a frame past the loop's last touch.
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,6 +72,18 @@ long lastTruthFrame(const std::string& path) {
     return stop == row.c_str() ? -1 : frame;
 }
 
+// The report's first incidents: enough to see what went wrong, not thousands of lines.
+std::string firstIncidents(const touchquality::TouchReport& report) {
+    constexpr size_t kShown = 40;
+    std::istringstream all(touchquality::formatIncidents(report));
+    std::string text, line;
+    for (size_t n = 0; n < kShown && std::getline(all, line); ++n)
+        text += line + "\n";
+    if (report.incidents.size() > kShown)
+        text += "... and " + std::to_string(report.incidents.size() - kShown) + " more\n";
+    return text;
+}
+
 } // namespace
 
 TEST(TactilonOnTheSimulatedTable, FindsEveryTouchOfALoopAndNothingElse) {
@@ -118,15 +131,16 @@ TEST(TactilonOnTheSimulatedTable, FindsEveryTouchOfALoopAndNothingElse) {
     touchquality::MetricsOptions options;
     options.matchRadius = kMatchRadius;
     touchquality::TouchReport report = touchquality::evaluate(truth, frames.frames(), mapping, options);
-    const std::string table = touchquality::formatReport(report) + touchquality::formatIncidents(report);
 
     kinect::SimulatedScene scene;
-    EXPECT_EQ(report.touchDowns, size_t(scene.strokesPerLoop())) << "every stroke of the loop judged\n" << table;
-    EXPECT_EQ(report.foundInTime, report.touchDowns) << "every touch-down found within 2 frames\n" << table;
-    EXPECT_EQ(report.falseOnHover, 0u) << "no hovering fingertip reported\n" << table;
-    EXPECT_EQ(report.falseTouches, 0u) << "every touch within " << kMatchRadius
-                                       << " output pixels of a touching fingertip\n"
-                                       << table;
-    EXPECT_EQ(report.idSwitches, 0u) << "one identifier per stroke\n" << table;
-    EXPECT_EQ(report.strokesKeptId, report.strokes) << table;
+    EXPECT_EQ(report.touchDowns, size_t(scene.strokesPerLoop())) << "every stroke of the loop judged";
+    EXPECT_EQ(report.foundInTime, report.touchDowns) << "every touch-down found within 2 frames";
+    EXPECT_EQ(report.falseOnHover, 0u) << "no hovering fingertip reported";
+    EXPECT_EQ(report.falseTouches, 0u)
+        << "every touch within " << kMatchRadius << " output pixels of a touching fingertip";
+    EXPECT_EQ(report.idSwitches, 0u) << "one identifier per stroke";
+    EXPECT_EQ(report.strokesKeptId, report.strokes);
+    if (HasFailure())
+        std::fprintf(stderr, "%s%s", touchquality::formatReport(report).c_str(),
+                     firstIncidents(report).c_str());
 }
