@@ -5,13 +5,10 @@
 //                 [--tolerance MIB] [--share F] [--every S] [--samples FILE]
 //
 // Starts an X server of its own (Xvfb) and the real tactilon on it, in a temporary copy of the
-// data folder FOLDER (default: the source tree's demo folder when there is one, else
-// tools/soak/data: the front end's clipping box on the layer 4 to 30 mm above the table, where
-// only touching fingertips are, a light erosion and small contours, so the touches are tracked
-// one by one), with its TUIO output sent to a listener of the soak's on a free port of
-// 127.0.0.1, and the simulated sensor held in its many-touch phase (TACTILON_SENSOR_SCENE=load:
-// ten hands, 48 touches). For S seconds (default 3600) it samples once a second the program's
-// resident memory (VmRSS) and the frames received; every S seconds of --every (60) it prints a
+// data folder FOLDER (default: the source tree's demo configuration, demo/), with its TUIO output sent to a
+// listener of the soak's on a free port of 127.0.0.1, and the simulated sensor held in its many-touch phase
+// (TACTILON_SENSOR_SCENE=load: ten hands, 48 touches). For S seconds (default 3600) it samples once a second
+// the program's resident memory (VmRSS) and the frames received; every S seconds of --every (60) it prints a
 // line of them. Then it ends the program with SIGTERM and judges (SoakJudge.h): memory flat
 // after the first --warmup seconds (30) within --tolerance MiB (16), the frame rate of the
 // last third of the --window (10 s) windows at least --share (0.5) of the first third's,
@@ -51,7 +48,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     double seconds = 3600;
-    std::string data; // empty: the demo's, else the soak's own
+    std::string data = TACTILON_DEMO_DATA;
     std::string program = TACTILON_PROGRAM;
     double every = 60;
     std::string samples;
@@ -232,8 +229,6 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o))
         return usage();
-    if (o.data.empty())
-        o.data = std::filesystem::is_directory(TACTILON_DEMO_DATA) ? TACTILON_DEMO_DATA : TACTILON_SOAK_DATA;
     if (!std::filesystem::is_directory(o.data)) {
         std::fprintf(stderr, "tactilon-soak: --data \"%s\" is no folder\n", o.data.c_str());
         return 2;
