@@ -1,0 +1,102 @@
+// "settings.xml": any bytes as the file the panel loads at start.
+//
+// Promises checked, for every input:
+// - loading never crashes or hangs;
+// - a file that is refused changes nothing: every value and the window state stay as they
+//   were, and the file itself is left as it is;
+// - the save that follows keeps a refused file as "settings.xml.bak", byte for byte, and
+//   writes no such copy of a file the panel could read;
+// - what the panel saved loads again, and saving once more writes the same bytes: a valid
+//   file round-trips.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "ofColor.h"
+#include "ofFileUtils.h"
+#include "ofLog.h"
+#include "ofVec2f.h"
+#include "ofVec3f.h"
+#include "ofVec4f.h"
+#include "ofxImGuiParameter.h"
+
+namespace {
+
+using Panel = ofxImGuiParameter;
+
+// One item of every kind the file knows, nested in a group as well.
+struct Items {
+    ofParameter<bool> b{"vertical sync", true};
+    ofParameter<int> i{"fps limitation", 60, 1, 1000};
+    ofParameter<float> f{"gain", 0.5f, 0, 1};
+    ofParameter<std::string> s{"video path", "test.mov"};
+    ofParameter<Panel::EnumType> e{"mode", Panel::EnumType{1, {"a", "b", "c"}}};
+    ofParameter<Panel::ValueType<float>> vf{"vf", {0.5f, 0.1f, 1.0f, Panel::InputField}};
+    ofParameter<Panel::ValueType<int>> vi{"vi", {3, 0, 10, Panel::Slider}};
+    ofParameter<ofColor> c{"colour", ofColor(1, 2, 3, 4)};
+    ofParameter<ofFloatColor> fc{"float colour", ofFloatColor(0.1f, 0.2f, 0.3f, 0.4f)};
+    ofParameter<ofVec2f> v2{"v2", ofVec2f(1, 2)};
+    ofParameter<ofVec3f> v3{"v3", ofVec3f(1, 2, 3)};
+    ofParameter<ofVec4f> v4{"v4", ofVec4f(1, 2, 3, 4)};
+    ofParameter<ofRectangle> r{"rect", ofRectangle(1, 2, 3, 4)};
+    ofParameterGroup inner{"Contour Finder", i, b, e};
+    ofParameterGroup outer{"Corvix", f, inner, c};
+};
+
+struct Setup {
+    Items items;
+    Panel panel;
+    std::string file, backup, stateFile;
+    Setup() {
+        ofSetLogLevel(OF_LOG_SILENT);
+        ofSetDataPathRoot(fuzz::scratchFolder());
+        file = ofToDataPath("settings.xml");
+        backup = file + ".bak";
+        stateFile = ofToDataPath("state.xml");
+        panel.fileName = "settings.xml";
+        panel.setup("Settings", 2);
+        for (ofAbstractParameter* p : std::initializer_list<ofAbstractParameter*>{
+                 &items.b, &items.i, &items.f, &items.s, &items.e, &items.vf, &items.vi, &items.c, &items.fc,
+                 &items.v2, &items.v3, &items.v4, &items.r, &items.outer})
+            panel.add(*p);
+    }
+    // Everything the panel would save, as a fresh file holds it.
+    std::string state() {
+        std::filesystem::remove(stateFile);
+        fuzz::require(panel.saveSettings(stateFile), "the panel saves into a fresh file");
+        return fuzz::readFile(stateFile);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup setup;
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::filesystem::remove(setup.backup);
+    fuzz::writeFile(setup.file, input);
+
+    const std::string before = setup.state();
+    const bool loaded = setup.panel.loadSettings("");
+    if (!loaded) {
+        fuzz::require(setup.state() == before, "a refused file changes no value");
+        fuzz::require(fuzz::readFile(setup.file) == input, "a refused file is left as it is");
+    }
+
+    fuzz::require(setup.panel.saveSettings(""), "the panel saves over any file");
+    if (!loaded && !input.empty())
+        fuzz::require(fuzz::readFile(setup.backup) == input, "a refused file is kept as settings.xml.bak");
+    if (loaded)
+        fuzz::require(!std::filesystem::exists(setup.backup), "a file that was read is not copied aside");
+
+    const std::string saved = fuzz::readFile(setup.file);
+    fuzz::require(setup.panel.loadSettings(""), "what the panel saved loads again");
+    const std::string reloaded = setup.state();
+    fuzz::require(setup.panel.saveSettings(""), "the panel saves its own file");
+    fuzz::require(fuzz::readFile(setup.file) == saved, "saving what was loaded writes the same file");
+    fuzz::require(setup.state() == reloaded, "saving changes no value");
+    return 0;
+}
