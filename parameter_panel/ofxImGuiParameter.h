@@ -136,6 +136,8 @@ public:
     static void setValueAt(ofXml& xml, const std::string& tag, const char* value);
     static void setAttributeAt(ofXml& xml, const std::string& tag, const std::string& attribute,
                                const std::string& value);
+    // Numbers: the child's text by stream extraction; the fallback when the child is missing,
+    // and also, with a warning, when its text holds no number at all.
     static int getValueOr(ofXml& xml, const std::string& tag, int fallback);
     static double getValueOr(ofXml& xml, const std::string& tag, double fallback);
     static std::string getValueOr(ofXml& xml, const std::string& tag, const std::string& fallback);

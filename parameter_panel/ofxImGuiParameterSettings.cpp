@@ -4,13 +4,15 @@
 // Layout: root "ofxImGuiParameter", then "Settings4ofxImGuiParameter" (PosAndSize with X, Y,
 // Width, Height; IsLockedShortcut, IsHidden, IsEnableMessage, IsMessageAutoGone), then the
 // items by tag, groups nesting their children. Booleans are "true"/"false" and only the exact
-// text "true" reads as true; numbers are stream text.
+// text "true" reads as true; numbers are stream text, and a text that holds no number leaves
+// its value as it was, with a warning.
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "TextureViewer.h"
@@ -102,6 +104,38 @@ template <class T> ofParameter<T>& parameterOf(Panel::Item& item) {
     return item.param->cast<ofParameter<T>>();
 }
 
+// At most this much of a text is quoted in a log line.
+constexpr size_t quotedTextBytes = 40;
+
+// The text as one short line: control bytes as '?', a long text cut.
+std::string quoted(const std::string& text) {
+    std::string line = text.substr(0, quotedTextBytes);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return "\"" + line + (text.size() > quotedTextBytes ? "...\"" : "\"");
+}
+
+// The child's text read by stream extraction, or nothing when the child is missing or its text
+// holds no number. Readable numbers keep the stream's rules (leading blanks skipped, reading
+// stops where the number does, a number beyond the type's range gives its largest value); a
+// text from which no number can be read is reported, as it would otherwise become 0 unseen.
+template <class T> std::optional<T> readNumber(ofXml& xml, const std::string& tag) {
+    if (!xml.exists(tag))
+        return std::nullopt;
+    const std::string text = xml.getValue(tag);
+    T value{};
+    std::istringstream in(text);
+    in >> value;
+    // Out of range, extraction fails too, but with the largest value: that is a number.
+    if (in.fail() && value == T{}) {
+        ofLogWarning(logModule) << "\"" << tag << "\" in \"" << xml.getName() << "\" holds " << quoted(text)
+                                << ", which is not a number; its value is left as it was";
+        return std::nullopt;
+    }
+    return value;
+}
+
 const char* const componentTags[] = {"X", "Y", "Z", "W"};
 const char* const colorTags[] = {"R", "G", "B", "A"};
 
@@ -170,18 +204,21 @@ void loadRectangle(ofXml& xml, const std::string& tag, ofParameter<ofRectangle>&
     xml.setToParent();
 }
 
-// One channel from its element, or the channel as it is when the element is missing.
+// One channel from its element, or the channel as it is when the element is missing or holds
+// no number.
 template <class Channel> Channel loadChannel(ofXml& xml, const char* tag, bool bytesInFile, Channel current) {
-    if (!xml.exists(tag))
+    std::optional<int> byte = bytesInFile ? readNumber<int>(xml, tag) : std::nullopt;
+    std::optional<double> real = bytesInFile ? std::nullopt : readNumber<double>(xml, tag);
+    if (!byte && !real)
         return current;
     if constexpr (std::is_same_v<Channel, unsigned char>) {
-        if (bytesInFile)
-            return Channel(std::clamp(xml.getValue<int>(tag), 0, 255));
-        return Channel(int(std::clamp(xml.getValue<double>(tag), 0.0, 1.0) * 255.0));
+        if (byte)
+            return Channel(std::clamp(*byte, 0, 255));
+        return Channel(int(std::clamp(*real, 0.0, 1.0) * 255.0));
     } else {
-        if (bytesInFile)
-            return float(xml.getValue<int>(tag)) / 255.0f;
-        return panel::narrowToFloat(xml.getValue<double>(tag));
+        if (byte)
+            return float(*byte) / 255.0f;
+        return panel::narrowToFloat(*real);
     }
 }
 
@@ -260,11 +297,11 @@ void ofxImGuiParameter::setAttributeAt(ofXml& xml, const std::string& tag, const
 }
 
 int ofxImGuiParameter::getValueOr(ofXml& xml, const std::string& tag, int fallback) {
-    return xml.exists(tag) ? xml.getValue<int>(tag) : fallback;
+    return readNumber<int>(xml, tag).value_or(fallback);
 }
 
 double ofxImGuiParameter::getValueOr(ofXml& xml, const std::string& tag, double fallback) {
-    return xml.exists(tag) ? xml.getValue<double>(tag) : fallback;
+    return readNumber<double>(xml, tag).value_or(fallback);
 }
 
 std::string ofxImGuiParameter::getValueOr(ofXml& xml, const std::string& tag, const std::string& fallback) {

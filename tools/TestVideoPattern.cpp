@@ -1,8 +1,14 @@
 #include "TestVideoPattern.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <numbers>
+#include <unistd.h>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -24,6 +30,20 @@ constexpr Path kPaths[kDiscs] = {
 
 // Sub-pixel drawing: cv::circle takes fixed-point coordinates with this many fraction bits.
 constexpr int kShift = 4;
+
+// The system's reason why no file can be made at `path` ("No such file or directory", "Is a
+// directory", ...), found by making it; empty when it can. A file made here is removed again.
+std::string cannotCreate(const std::string& path) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0)
+        return std::strerror(errno);
+    close(fd);
+    if (!existed)
+        std::filesystem::remove(path, ec);
+    return "";
+}
 
 } // namespace
 
@@ -51,11 +71,24 @@ cv::Mat drawFrame(int frame, int frames, cv::Size size) {
     return image;
 }
 
-bool writeVideo(const std::string& path, int frames) {
+bool writeVideo(const std::string& path, int frames, std::string* why) {
+    auto fail = [why](const std::string& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    // OpenCV's own Motion-JPEG writer makes AVI files only, and says nothing when it refuses.
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension != ".avi")
+        return fail("only AVI files (.avi) can be written");
+    if (std::string problem = cannotCreate(path); !problem.empty())
+        return fail(problem);
     const cv::Size size(kWidth, kHeight);
     cv::VideoWriter writer(path, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), kFps, size);
     if (!writer.isOpened())
-        return false;
+        return fail("OpenCV's Motion-JPEG writer cannot open it");
     for (int frame = 0; frame < frames; ++frame)
         writer.write(drawFrame(frame, frames, size));
     return true;

@@ -37,7 +37,9 @@ Point discCentre(int disc, int frame, int frames = kFrames);
 cv::Mat drawFrame(int frame, int frames = kFrames, cv::Size size = cv::Size(kWidth, kHeight));
 
 // Writes `frames` frames of the scene at kWidth x kHeight and kFps as a Motion-JPEG AVI,
-// which OpenCV encodes by itself (no codec package needed). False when it cannot be written.
-bool writeVideo(const std::string& path, int frames = kFrames);
+// which OpenCV encodes by itself (no codec package needed). False when it cannot be written,
+// with the reason in `why` when given (only .avi files; the system's reason for a path where
+// no file can be made).
+bool writeVideo(const std::string& path, int frames = kFrames, std::string* why = nullptr);
 
 } // namespace testvideo

@@ -4,17 +4,19 @@
 //   tactilon-make-test-video OUTPUT.avi [--frames N]
 //
 // N defaults to 90 (3 s at 30 fps); the scene's paths repeat every N frames so the video
-// loops without a jump. Exits 1 with a message when the file cannot be written.
+// loops without a jump. Exits 2 naming the argument that is wrong, 1 saying why the file
+// cannot be written.
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "Arguments.h"
 #include "TestVideoPattern.h"
 
 namespace {
 
-int usage() {
+int usage(const std::string& problem) {
+    std::fprintf(stderr, "tactilon-make-test-video: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: tactilon-make-test-video OUTPUT.avi [--frames N]\n");
     return 2;
 }
@@ -23,29 +25,36 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::string output;
-    int frames = testvideo::kFrames;
+    long frames = testvideo::kFrames;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--frames" && i + 1 < argc) {
-            char* end = nullptr;
-            long n = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || n < 1 || n > 100000)
-                return usage();
-            frames = int(n);
-        } else if (output.empty() && !arg.empty() && arg[0] != '-') {
-            output = arg;
+        const std::string arg = argv[i];
+        std::string problem;
+        if (arg == "--frames" && i + 1 == argc) {
+            problem = tools::badOption(arg, true);
+        } else if (arg == "--frames") {
+            problem = tools::readWholeNumber(arg, argv[++i], 1, 100000, frames);
+        } else if (arg.empty()) {
+            problem = "an empty argument was given";
+        } else if (arg[0] == '-') {
+            problem = tools::badOption(arg, false);
+        } else if (!output.empty()) {
+            problem = "one output file only: \"" + output + "\" and \"" + arg + "\" were given";
         } else {
-            return usage();
+            output = arg;
         }
+        if (!problem.empty())
+            return usage(problem);
     }
     if (output.empty())
-        return usage();
+        return usage("no output file was given");
 
-    if (!testvideo::writeVideo(output, frames)) {
-        std::fprintf(stderr, "tactilon-make-test-video: cannot write \"%s\"\n", output.c_str());
+    std::string why;
+    if (!testvideo::writeVideo(output, int(frames), &why)) {
+        std::fprintf(stderr, "tactilon-make-test-video: cannot write \"%s\": %s\n", output.c_str(),
+                     why.c_str());
         return 1;
     }
-    std::printf("tactilon-make-test-video: wrote %d frames of %dx%d at %d fps to \"%s\"\n", frames, testvideo::kWidth,
-                testvideo::kHeight, testvideo::kFps, output.c_str());
+    std::printf("tactilon-make-test-video: wrote %ld frames of %dx%d at %d fps to \"%s\"\n", frames,
+                testvideo::kWidth, testvideo::kHeight, testvideo::kFps, output.c_str());
     return 0;
 }

@@ -9,7 +9,8 @@
 // given more than once, the sender moves on to the next size every N frames (--every,
 // default 30), which re-creates it at the new size. Frames are published as B, G, R, A
 // bytes (format 87). Ctrl-C or SIGTERM remove the sender before the program ends.
-// Exits 1 with a message when the source cannot be read or the name cannot be published.
+// Exits 2 naming the argument that is wrong, 1 with a message when the source cannot be read
+// or the name cannot be published.
 
 #include <chrono>
 #include <csignal>
@@ -22,6 +23,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "Arguments.h"
 #include "FrameSource.h"
 #include "SharedFrameWriter.h"
 #include "TestVideoPattern.h"
@@ -41,62 +43,66 @@ struct Options {
     long every = 30;
 };
 
-int usage() {
+int usage(const std::string& problem) {
+    std::fprintf(stderr, "tactilon-send: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: tactilon-send [--name NAME] [--fps F] [--frames N] [--size WxH]... "
                          "[--every N] [SOURCE]\n");
     return 2;
 }
 
-bool parseNumber(const char* text, double low, double high, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == '\0' && out >= low && out <= high;
-}
-
-bool parseSize(const std::string& text, cv::Size& out) {
+std::string readSize(const std::string& text, cv::Size& out) {
     int w = 0, h = 0;
     char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x')
-        return false;
-    if (w < 1 || h < 1 || w > int(spout::kMaxFrameSide) || h > int(spout::kMaxFrameSide))
-        return false;
+    const int most = int(spout::kMaxFrameSide);
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 1 || h < 1 ||
+        w > most || h > most)
+        return "--size \"" + text + "\" is not WIDTHxHEIGHT with sides from 1 to " + std::to_string(most);
     out = cv::Size(w, h);
-    return true;
+    return "";
 }
 
-bool parse(int argc, char** argv, Options& o) {
+// Why the arguments cannot be used; empty when they can.
+std::string parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        double number = 0;
-        if (arg == "--name" && hasValue) {
+        const std::string arg = argv[i];
+        const bool takesValue =
+            arg == "--name" || arg == "--fps" || arg == "--frames" || arg == "--every" || arg == "--size";
+        if (takesValue && i + 1 == argc)
+            return tools::badOption(arg, true);
+        std::string problem;
+        if (arg == "--name") {
             o.name = argv[++i];
-        } else if (arg == "--fps" && hasValue && parseNumber(argv[++i], 0.1, 1000, number)) {
-            o.fps = number;
-        } else if (arg == "--frames" && hasValue && parseNumber(argv[++i], 0, 1e9, number)) {
-            o.frames = long(number);
-        } else if (arg == "--every" && hasValue && parseNumber(argv[++i], 1, 1e9, number)) {
-            o.every = long(number);
-        } else if (arg == "--size" && hasValue) {
+        } else if (arg == "--fps") {
+            problem = tools::readNumber(arg, argv[++i], 0.1, 1000, o.fps);
+        } else if (arg == "--frames") {
+            problem = tools::readWholeNumber(arg, argv[++i], 0, 1000000000, o.frames);
+        } else if (arg == "--every") {
+            problem = tools::readWholeNumber(arg, argv[++i], 1, 1000000000, o.every);
+        } else if (arg == "--size") {
             cv::Size size;
-            if (!parseSize(argv[++i], size))
-                return false;
+            problem = readSize(argv[++i], size);
             o.sizes.push_back(size);
-        } else if (o.source.empty() && !arg.empty() && arg[0] != '-') {
-            o.source = arg;
+        } else if (arg.empty()) {
+            problem = "an empty argument was given";
+        } else if (arg[0] == '-') {
+            problem = tools::badOption(arg, false);
+        } else if (!o.source.empty()) {
+            problem = "one source only: \"" + o.source + "\" and \"" + arg + "\" were given";
         } else {
-            return false;
+            o.source = arg;
         }
+        if (!problem.empty())
+            return problem;
     }
-    return true;
+    return "";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parse(argc, argv, options))
-        return usage();
+    if (std::string problem = parse(argc, argv, options); !problem.empty())
+        return usage(problem);
 
     std::unique_ptr<tools::FrameSource> source;
     if (options.source.empty()) {

@@ -126,9 +126,14 @@ public:
 private:
     bool isStageName(const std::string& name) const;
     ofTexture& testVideoTexture();
+    void reportWaitingInput();
     void sendStages();
     void mirrorReceiverName();
     void drawDebugView();
+
+    // Whether the input the application waits for has been named (once, at the first frame
+    // without input).
+    bool waitingInputReported = false;
 };
 
 // The rectangle in which a texture is drawn into the cell (x, y, w, h): its aspect kept, the

@@ -32,6 +32,7 @@ void ofxCorvixApp::update() {
     ofTexture input = getInputTexture();
     if (!input.isAllocated()) {
         std::printf("tex.isAllocated() == false\n");
+        reportWaitingInput();
         return;
     }
     tuio.setSize(input.getWidth(), input.getHeight());

@@ -10,6 +10,8 @@
 // file (the new one loads at the next call), and advanced otherwise.
 #include "ofxCorvixApp.h"
 
+#include "ofFileUtils.h"
+#include "ofLog.h"
 #include "ofUtils.h"
 
 float ofxCorvixApp::lastReceiveRetry = 0;
@@ -71,4 +73,28 @@ ofTexture& ofxCorvixApp::testVideoTexture() {
         videoPlayer.update();
     }
     return videoPlayer.getTexture();
+}
+
+// The per-frame line says only that there is no input; a newcomer also needs to know which
+// sender and which file the application is looking for, so that is said once. A frame lost to
+// a sender that has just gone, while the video is loaded, waits for nothing: the video is the
+// input from the next call on.
+void ofxCorvixApp::reportWaitingInput() {
+    if (waitingInputReported || videoPlayer.isLoaded())
+        return;
+    waitingInputReported = true;
+    // The receiver's own name: it was made once, and is what it keeps trying.
+    const std::string name = spoutReceiver ? spoutReceiver->getName() : receiverName.get();
+    std::string sender;
+    if (name.empty())
+        sender = "the first texture sender of another program";
+    else if (isStageName(name))
+        sender = "no texture sender (\"" + name + "\" is one of this program's own stages, never its input)";
+    else
+        sender = "the texture sender \"" + name + "\"";
+    const std::string& path = videoPath.get();
+    const std::string video = path.empty()
+                                  ? "a video (\"Tester\" -> \"video path\" is empty)"
+                                  : "the video \"" + ofToDataPath(path, true) + "\" to become playable";
+    ofLogNotice("ofxCorvixApp") << "no input yet: waiting for " << sender << ", or for " << video;
 }

@@ -1,14 +1,21 @@
 // tactilon: the program's entry point. It takes no arguments.
 //
-// Opens the tracking application's window (1024 x 768, OpenGL 4.3, four samples), creates the
-// tracking application while the window's context is current (its filter chain loads its
-// shader programs then), binds it to the window, which runs its set-up, and runs the main loop
-// until the window is closed (its close button, Ctrl-C or SIGTERM); then returns 0.
+// Opens the front end's window (1024 x 848, OpenGL 4.3, four samples) and then the tracking
+// application's (1024 x 768), which shares the first one's context, so that a texture made in
+// either can be sampled in the other: the front end's output image reaches the tracking
+// application that way, and the tracking application's background reaches the front end's
+// output pass. Then it creates the tracking application (its filter chain loads its shader
+// programs at once, so both windows must exist first) and the front end, which holds the
+// tracking application. Binding each to its window runs its set-up at once, the front end's
+// first, so all of the front end's set-up lines come before the tracking application's.
+// The main loop then runs both windows until the last one is closed (close buttons, Ctrl-C
+// or SIGTERM close both, each application's exit running first); closing one window leaves
+// the other running. Returns 0.
 //
-// The data folder (settings.xml, the test video it names) is "data/" beside the executable,
-// or the folder named by the environment variable TACTILON_DATA. ImGui keeps "imgui.ini" in
-// the working folder. Without a display the window cannot open: the program says so and
-// returns 1.
+// The data folder (settings.xml, kinect2.xml, corners.xml, w2c.txt, the test video) is
+// "data/" beside the executable, or the folder named by the environment variable
+// TACTILON_DATA. ImGui keeps "imgui.ini" in the working folder. Without a display the windows
+// cannot open: the program says so and returns 1.
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,16 +26,17 @@
 #include "ofFileUtils.h"
 #include "ofUtils.h"
 #include "ofxCorvixApp.h"
+#include "ofxTactilonApp.h"
 
 namespace {
 
-// The tracking application's window. Its title stays empty: the application shows its frame
-// rate there while it runs.
-ofGLFWWindowSettings trackingWindowSettings() {
+// The first window's settings; the second window is made from the same record. Both titles
+// stay empty: the tracking application shows its frame rate in its own while it runs.
+ofGLFWWindowSettings frontEndWindowSettings() {
     ofGLFWWindowSettings settings;
     settings.title = "";
     settings.windowMode = OF_WINDOW;
-    settings.setSize(1024, 768);
+    settings.setSize(1024, 848);
     settings.setGLVersion(4, 3);
     settings.numSamples = 4;
     settings.doubleBuffering = true;
@@ -51,6 +59,11 @@ void useDataFolderFromEnvironment() {
         ofSetDataPathRoot(folder);
 }
 
+int cannotOpenWindows() {
+    std::fprintf(stderr, "tactilon: cannot open the window (no display, or no OpenGL 4.3)\n");
+    return 1;
+}
+
 } // namespace
 
 int main() {
@@ -60,16 +73,26 @@ int main() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     useDataFolderFromEnvironment();
 
-    std::shared_ptr<ofAppBaseWindow> window = ofCreateWindow(trackingWindowSettings());
-    if (!window) {
-        std::fprintf(stderr, "tactilon: cannot open the window (no display, or no OpenGL 4.3)\n");
-        return 1;
-    }
-    auto app = std::make_shared<ofxCorvixApp>();
-    ofRunApp(window, app);
+    ofGLFWWindowSettings settings = frontEndWindowSettings();
+    std::shared_ptr<ofAppBaseWindow> frontEndWindow = ofCreateWindow(settings);
+    if (!frontEndWindow)
+        return cannotOpenWindows();
+    settings.shareContextWith = frontEndWindow;
+    settings.setSize(1024, 768);
+    std::shared_ptr<ofAppBaseWindow> trackingWindow = ofCreateWindow(settings);
+    if (!trackingWindow)
+        return cannotOpenWindows();
+
+    auto trackingApp = std::make_shared<ofxCorvixApp>();
+    auto frontEnd = std::make_shared<ofxTactilonApp>(trackingApp);
+    ofRunApp(frontEndWindow, frontEnd);
+    ofRunApp(trackingWindow, trackingApp);
     ofRunMainLoop();
 
-    app.reset();
-    window.reset();
+    // The front end holds the tracking application: it goes first.
+    frontEnd.reset();
+    trackingApp.reset();
+    trackingWindow.reset();
+    frontEndWindow.reset();
     return 0;
 }

@@ -51,6 +51,14 @@ int openSegment(const std::string& shmName) {
 
 } // namespace
 
+std::string exceedsLimits(uint32_t width, uint32_t height, const FrameLimits& limits) {
+    if (width <= limits.maxSide && height <= limits.maxSide && uint64_t(width) * height <= limits.maxPixels)
+        return "";
+    return "a frame of " + std::to_string(width) + "x" + std::to_string(height) +
+           " is larger than the receiver can use (at most " + std::to_string(limits.maxSide) +
+           " pixels a side and " + std::to_string(limits.maxPixels) + " pixels in all)";
+}
+
 SharedFrameReader::~SharedFrameReader() { close(); }
 
 std::string SharedFrameReader::open(const std::string& name) {
@@ -94,6 +102,11 @@ SharedFrameReader::Result SharedFrameReader::read(std::vector<uint8_t>& pixels) 
         SharedFrameHeader before{};
         if (!readHeader(before))
             return fail(error);
+        // Checked before anything is allocated: a lying header must not cost memory.
+        if (std::string why = exceedsLimits(before.width, before.height, frameLimits); !why.empty()) {
+            error = why;
+            return Result::Refused;
+        }
         header = before;
         if (before.sequence & 1) {
             sched_yield();

@@ -9,6 +9,14 @@
 // replaced under the same name (a sender that re-created itself, e.g. at a new size) is
 // followed to the new one.
 //
+// A frame larger than the reader's limits (FrameLimits: what the receiving side can use) is
+// refused before anything is allocated or copied; the reader stays open, so a sender that
+// comes back to a usable size is read again. Opening a sender does not look at the limits: a
+// sender too large for one receiver is still a live sender.
+// Buffers: the frame is copied into a buffer of the reader's and swapped with the caller's,
+// so a caller that hands in the same buffer every time allocates only at its first two
+// frames of a size, and nothing per frame after that.
+//
 // listLiveSenders() is the registry: the valid, fresh segments of this layer under /dev/shm.
 
 #include <cstdint>
@@ -18,6 +26,18 @@
 #include "SharedFrame.h"
 
 namespace spout {
+
+// Far more than any camera or video this program reads: 8192 x 8192 pixels, 256 MiB a frame.
+constexpr uint64_t kMaxReceivedPixels = uint64_t(8192) * 8192;
+
+// What one receiver takes in a frame.
+struct FrameLimits {
+    uint32_t maxSide = kMaxFrameSide;
+    uint64_t maxPixels = kMaxReceivedPixels;
+};
+
+// Why a frame of that size is more than the limits allow, or "" when it is not.
+std::string exceedsLimits(uint32_t width, uint32_t height, const FrameLimits& limits);
 
 struct SenderInfo {
     std::string name;
@@ -30,6 +50,7 @@ public:
     enum class Result {
         NewFrame,  // a whole frame newer than the last one was copied
         SameFrame, // nothing new (or the writer was busy); the last copy stands
+        Refused,   // the frame is larger than the limits; nothing copied, the last copy stands
         Gone,      // the sender went away or wrote garbage; the reader is closed
     };
 
@@ -44,16 +65,19 @@ public:
     // Copies the newest frame into `pixels` (resized to width x height x 4 bytes). Unless it
     // returns NewFrame, `pixels` is left exactly as it was.
     Result read(std::vector<uint8_t>& pixels);
+    // Applies from the next read on.
+    void setLimits(const FrameLimits& limits) { frameLimits = limits; }
+    const FrameLimits& getLimits() const { return frameLimits; }
 
     bool isOpen() const { return fd >= 0; }
     const std::string& getName() const { return senderName; }
-    // The size and format of the last header read.
+    // The size and format of the last header read, a refused frame's header excepted.
     uint32_t getWidth() const { return header.width; }
     uint32_t getHeight() const { return header.height; }
     uint32_t getFormat() const { return header.format; }
     // The sender's frame counter of the last frame copied (0: none yet).
     uint64_t getFrame() const { return copiedFrame; }
-    // Why the last open or read failed.
+    // Why the last open or read failed, or the last frame was refused.
     const std::string& getError() const { return error; }
 
 private:
@@ -67,6 +91,7 @@ private:
     SharedFrameHeader header{};
     uint64_t copiedFrame = 0;
     bool copied = false;
+    FrameLimits frameLimits;
     // Where a frame is copied before it is known whole; swapped with the caller's buffer.
     std::vector<uint8_t> incoming;
     std::string error;

@@ -1,5 +1,6 @@
 #include "SpoutReceiver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,8 +29,16 @@ bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int
         if (wanted.empty())
             return false;
     }
+    applyLimits();
     if (!reader.open(wanted).empty())
         return false;
+    if (std::string why = spout::exceedsLimits(reader.getWidth(), reader.getHeight(), reader.getLimits());
+        !why.empty()) {
+        reportRefusal(wanted, why);
+        reader.close();
+        return false;
+    }
+    lastRefusal.clear();
     std::memcpy(name, wanted.c_str(), wanted.size() + 1);
     width = reader.getWidth();
     height = reader.getHeight();
@@ -41,9 +50,19 @@ bool SpoutReceiver::ReceiveTexture(char* /*name*/, unsigned int& width, unsigned
                                    unsigned int /*hostFBO*/) {
     if (!reader.isOpen())
         return false;
-    if (reader.read(pixels) == spout::SharedFrameReader::Result::Gone) {
+    applyLimits();
+    switch (reader.read(pixels)) {
+    case spout::SharedFrameReader::Result::Gone:
         ReleaseReceiver();
         return false;
+    case spout::SharedFrameReader::Result::Refused:
+        reportRefusal(reader.getName(), reader.getError());
+        return true;
+    case spout::SharedFrameReader::Result::NewFrame:
+        lastRefusal.clear();
+        break;
+    case spout::SharedFrameReader::Result::SameFrame:
+        break;
     }
     const uint32_t w = reader.getWidth(), h = reader.getHeight();
     if (w != width || h != height) {
@@ -69,6 +88,23 @@ bool SpoutReceiver::ReceiveTexture(char* /*name*/, unsigned int& width, unsigned
         uploadedInverted = invert;
     }
     return true;
+}
+
+void SpoutReceiver::applyLimits() {
+    if (contextMaxSide == 0)
+        contextMaxSide = spout::maxTextureSide();
+    spout::FrameLimits limits;
+    limits.maxSide = contextMaxSide ? std::min(contextMaxSide, spout::kMaxFrameSide) : kMaxSideWithoutContext;
+    reader.setLimits(limits);
+}
+
+void SpoutReceiver::reportRefusal(const std::string& senderName, const std::string& why) {
+    std::string refusal = senderName + '\n' + why;
+    if (refusal == lastRefusal)
+        return;
+    lastRefusal = refusal;
+    std::printf("[SpoutReceiver] '%s': %s\n", spout::printableName(senderName).c_str(), why.c_str());
+    std::fflush(stdout);
 }
 
 void SpoutReceiver::ReleaseReceiver() {

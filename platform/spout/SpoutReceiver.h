@@ -17,7 +17,15 @@
 // receiver is then disconnected and CreateReceiver may be called again.
 // Pixels arrive in the sender's byte order and are uploaded with the matching GL format, so
 // the texture shows the sender's colours. Cost per new frame: one copy out of the segment and
-// one glTexSubImage2D; a call with no new frame copies nothing.
+// one glTexSubImage2D; a call with no new frame copies nothing, and a steady stream of one
+// size allocates nothing.
+// Frames are bounded by what the receiving side can use: no side beyond the current GL
+// context's largest texture (asked once, at the first call that finds a context current;
+// kMaxSideWithoutContext until then) and no more than spout::kMaxReceivedPixels in all. A
+// sender whose frames are larger is not connected to, and such a frame from a connected
+// sender is not taken: ReceiveTexture returns true and changes nothing (size, texture). Either
+// prints one line "[SpoutReceiver] '<name>': a frame of WxH is larger than ...", once for as
+// long as the same sender keeps sending that size.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +37,8 @@ class SpoutReceiver {
 public:
     // Size of the name buffers the operations take.
     static constexpr size_t kNameBufferBytes = 256;
+    // The largest side taken while no GL context is current to tell its own.
+    static constexpr uint32_t kMaxSideWithoutContext = 8192;
 
     bool CreateReceiver(char* name, unsigned int& width, unsigned int& height, bool useActive = false);
     bool ReceiveTexture(char* name, unsigned int& width, unsigned int& height, unsigned int textureID = 0,
@@ -41,7 +51,16 @@ public:
     bool IsConnected() const { return reader.isOpen(); }
 
 private:
+    // Gives the reader the limits of the receiving side.
+    void applyLimits();
+    // Prints a refused frame once for as long as the same refusal lasts.
+    void reportRefusal(const std::string& senderName, const std::string& why);
+
     spout::SharedFrameReader reader;
+    // GL_MAX_TEXTURE_SIZE once a context has told it; 0 until then.
+    uint32_t contextMaxSide = 0;
+    // The refusal printed last, "" once a frame or a sender was taken again.
+    std::string lastRefusal;
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> flipped;
     // What was last uploaded, so a repeated call with no new frame copies nothing.

@@ -84,4 +84,13 @@ bool writeTexturePixels(unsigned int texture, unsigned int target, uint32_t widt
     return true;
 }
 
+uint32_t maxTextureSide() {
+    // Without a current context GL answers nothing: no version string.
+    if (!glGetString(GL_VERSION))
+        return 0;
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side > 0 ? uint32_t(side) : 0;
+}
+
 } // namespace spout

@@ -20,4 +20,8 @@ bool readTexturePixels(unsigned int texture, unsigned int target, uint32_t width
 bool writeTexturePixels(unsigned int texture, unsigned int target, uint32_t width, uint32_t height,
                         uint32_t format, const uint8_t* pixels);
 
+// The largest texture side of the current GL context (GL_MAX_TEXTURE_SIZE), or 0 when no
+// context is current.
+uint32_t maxTextureSide();
+
 } // namespace spout

@@ -153,6 +153,7 @@ TEST_F(AppFrame, WithoutInputTheUpdatePrintsItsLineAndDoesNothingElse) {
     writeSettings();
     startApp();
     window.events().setMeasuredFrameRate(12.34f);
+    test::LogCapture log; // takes the one notice of what the application waits for
     EXPECT_EQ(printed([&] { app->update(); }), "tex.isAllocated() == false\n");
     EXPECT_EQ(window.getWindowTitle(), "FPS: 12.3") << "the title still follows the frame rate";
     EXPECT_TRUE(bundles().empty());

@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
@@ -184,6 +186,46 @@ TEST_F(InputChoice, AVideoThatCannotBePlayedLeavesNoInputAndIsTriedAgain) {
     EXPECT_TRUE(choose(100040)->isAllocated());
     std::string out = printed([&] { update(); });
     EXPECT_EQ(out, "");
+    EXPECT_GL_OK();
+}
+
+TEST_F(InputChoice, WithoutInputTheFirstFrameSaysOnceWhichSenderAndWhichFileItWaitsFor) {
+    const std::string missing = std::filesystem::weakly_canonical(data.file("missing.avi")).string();
+    struct Case {
+        std::string name, video; // "name" and "video path"; name "quiet": the fixture's own
+        std::string said;
+    };
+    const Case cases[] = {
+        {"quiet", "missing.avi",
+         "no input yet: waiting for the texture sender \"" + quietName + "\", or for the video \"" + missing +
+             "\" to become playable"},
+        {"", "",
+         "waiting for the first texture sender of another program, or for a video (\"Tester\" -> "
+         "\"video path\" is empty)"},
+        {"RESULT", missing,
+         "waiting for no texture sender (\"RESULT\" is one of this program's own stages, never its input), "
+         "or for the video \"" +
+             missing + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(apptest::Settings().video(c.video));
+        startApp();
+        app->receiverName = c.name == "quiet" ? quietName : c.name;
+        test::LogCapture log;
+        for (int frame = 0; frame < 3; ++frame) {
+            // No receive is tried: an empty name could join another test's sender.
+            ofxCorvixApp::lastReceiveRetry = 100.0f;
+            EXPECT_EQ(printed([&] { update(); }), "tex.isAllocated() == false\n")
+                << "the line of every frame";
+        }
+        auto notices = log.at(OF_LOG_NOTICE);
+        ASSERT_EQ(notices.size(), 1u) << "said once";
+        EXPECT_EQ(notices[0].module, "ofxCorvixApp");
+        EXPECT_NE(notices[0].message.find(c.said), std::string::npos) << notices[0].message;
+        app->exit();
+        app.reset();
+    }
     EXPECT_GL_OK();
 }
 

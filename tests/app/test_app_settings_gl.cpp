@@ -94,6 +94,20 @@ TEST_F(AppSettings, ALoadAppliesSyncFrameRateSizeAndStageSwitchesThroughTheListe
     }
 }
 
+TEST_F(AppSettings, ANumberWrittenAsAWordKeepsTheValueOfTheSetUpAndIsReported) {
+    writeSettings(apptest::Settings().elements(
+        "<fps_limitation>sixty</fps_limitation>"
+        "<Corvix><Background><Subtract_Speed>fast</Subtract_Speed></Background></Corvix>"));
+    test::LogCapture log;
+    startApp();
+    EXPECT_EQ(app->filterChain.subtractSpeed.get(), 1.0f) << "not 0, which would renumber the blobs";
+    EXPECT_EQ(app->fpsLimitation.get(), 60);
+    EXPECT_EQ(log.count(OF_LOG_WARNING, "ofxImGuiParameter"), 2u);
+    EXPECT_TRUE(log.contains(OF_LOG_WARNING, "ofxImGuiParameter",
+                             "\"Subtract_Speed\" in \"Background\" holds \"fast\", which is not a number; its "
+                             "value is left as it was"));
+}
+
 TEST_F(AppSettings, WithoutAReadableFileNothingIsAppliedToTheWindow) {
     for (const char* contents :
          {"", "<ofxImGuiParameter><vertical_sync>tr", "<other><fps_limitation>5</fps_limitation></other>"}) {

@@ -1,22 +1,20 @@
-// The real tactilon program under xvfb-run, on the test video, with its TUIO output going to
-// this test's own UDP socket and decoded by the test's own OSC decoder: the discs where the
-// video has them, identities that stay while the discs move, fseq rising, the forced
-// background capture from 3 to 6 seconds after start, and a clean end on SIGTERM.
+// The real tactilon program on an X server of the test's own, on the test video, with its
+// TUIO output going to this test's own UDP socket and decoded by the test's own OSC decoder:
+// the discs where the video has them, identities that stay while the discs move, fseq rising,
+// the forced background capture from 3 to 6 seconds after start, and a clean end on SIGTERM.
 //
 // Times are the receive times since the process started (from /proc): they can only run ahead
 // of the program's own clock, which starts in main, never behind it. The windows checked are
 // the behaviour's own (the capture from 3 to 6 s), never a speed.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -25,14 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "OscDecoder.h"
 #include "OscPeers.h"
 #include "SceneCheck.h"
 #include "SegmentForge.h"
 #include "TestSupport.h"
 #include "TestVideoPattern.h"
-
-extern char** environ;
+#include "VirtualDisplay.h"
 
 namespace {
 
@@ -55,94 +53,37 @@ double processStart(pid_t pid) {
     return double(std::stoull(field)) / double(sysconf(_SC_CLK_TCK));
 }
 
-// tactilon under xvfb-run in the data folder; xvfb-run's status is the program's.
+// tactilon on an X server of the test's own, in the data folder, with its output in
+// "stdout.txt". Started directly, so its exit status is the program's own.
 class Program {
 public:
-    Program(const test::TempDir& data) : pidFile(data.file("tactilon.pid")) {
-        // setpriv ties xvfb-run to this test process and the program to xvfb-run: when either
-        // dies first, the program is killed instead of running on unattended; "-terminate"
-        // ends the X server once the program's connection is gone.
-        std::vector<std::string> args{"setpriv",
-                                      "--pdeathsig",
-                                      "KILL",
-                                      "xvfb-run",
-                                      "-a",
-                                      "-s",
-                                      "-screen 0 1280x1024x24 -terminate",
-                                      "sh",
-                                      "-c",
-                                      "echo $$ >\"$1\"; exec setpriv --pdeathsig KILL \"$2\"",
-                                      "sh",
-                                      pidFile,
-                                      TACTILON};
-        std::vector<std::string> env{"TACTILON_DATA=" + data.path()};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("TACTILON_DATA=", 0) != 0)
-                env.push_back(*e);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, data.path().c_str());
-        std::string out = data.file("stdout.txt");
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        std::vector<char*> argv = pointers(args), envp = pointers(env);
-        if (posix_spawnp(&runner, "setpriv", &actions, nullptr, argv.data(), envp.data()) != 0)
-            runner = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program() {
-        if (runner > 0 && !ended) {
-            if (pid > 0)
-                kill(pid, SIGKILL);
-            kill(runner, SIGTERM);
-            waitpid(runner, nullptr, 0);
-        }
+    explicit Program(const test::TempDir& data) {
+        if (!display.started())
+            return;
+        test::ChildOptions options;
+        options.folder = data.path();
+        options.environment = {"TACTILON_DATA=" + data.path(), "DISPLAY=" + display.name()};
+        options.output = options.errors = data.file("stdout.txt");
+        process = std::make_unique<test::ChildProcess>(TACTILON, std::vector<std::string>{}, options);
     }
 
-    // The program's own pid, once the wrapper has written it.
-    pid_t programPid() {
-        for (auto until = std::chrono::steady_clock::now() + kPatience; pid <= 0 && !hasEnded();) {
-            std::ifstream in(pidFile);
-            in >> pid;
-            if (pid <= 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (std::chrono::steady_clock::now() > until)
-                break;
-        }
-        return pid;
+    bool started() const { return process && process->started(); }
+    std::string whyNotStarted() const {
+        return display.started() ? "the program could not be started" : display.error();
     }
-    bool hasEnded() {
-        if (!ended && waitpid(runner, &raw, WNOHANG) == runner)
-            ended = true;
-        return ended;
-    }
-    // Asks the program to end as a terminal's kill would; its exit status. Without the
-    // program's pid (it never wrote it) the wrapper is asked instead: kill(-1) would signal
-    // every process of the user.
+    pid_t pid() const { return started() ? process->id() : -1; }
+    bool hasEnded() { return !started() || process->hasEnded(); }
+    // Asks the program to end as a terminal's kill would; its exit status.
     int terminate() {
-        kill(pid > 0 ? pid : runner, SIGTERM);
-        if (!ended)
-            waitpid(runner, &raw, 0);
-        ended = true;
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        if (!started())
+            return -1;
+        process->signal(SIGTERM);
+        return process->wait(kPatience);
     }
-    bool started() const { return runner > 0; }
 
 private:
-    static std::vector<char*> pointers(std::vector<std::string>& strings) {
-        std::vector<char*> out;
-        for (auto& s : strings)
-            out.push_back(s.data());
-        out.push_back(nullptr);
-        return out;
-    }
-
-    std::string pidFile;
-    pid_t runner = -1;
-    pid_t pid = -1;
-    bool ended = false;
-    int raw = 0;
+    test::VirtualDisplay display;
+    std::unique_ptr<test::ChildProcess> process;
 };
 
 struct Blob {
@@ -203,22 +144,29 @@ std::string settingsFor(int port, const std::string& video, const std::string& r
 
 class Tactilon : public ::testing::Test {
 protected:
-    // Receives bundles until the estimated program time passes `until` seconds.
-    std::vector<Frame> listen(Program& program, double until) {
-        pid_t pid = program.programPid();
-        EXPECT_GT(pid, 0) << "the program did not start";
-        if (pid <= 0)
-            return {};
-        double start = processStart(pid);
+    // Receives bundles until the estimated program time passes `until` seconds and the last
+    // `tracked` seconds of frames all held blobs. The times run ahead of the program's by as
+    // long as it took to reach main, which a loaded machine can stretch: then the frames
+    // after the capture come later than `until`, and listening waits for them.
+    std::vector<Frame> listen(Program& program, double until, double tracked) {
+        double start = processStart(program.pid());
         std::vector<Frame> frames;
+        double lastEmpty = 0;
+        auto enough = [&] {
+            double now = bootSeconds() - start;
+            return now >= until && now - lastEmpty >= tracked;
+        };
         for (auto deadline = std::chrono::steady_clock::now() + kPatience;
-             std::chrono::steady_clock::now() < deadline && bootSeconds() - start < until;) {
+             std::chrono::steady_clock::now() < deadline && !enough();) {
             if (program.hasEnded()) {
                 ADD_FAILURE() << "tactilon ended by itself:\n" << data.read("stdout.txt");
                 break;
             }
-            if (auto datagram = peer.receive(100))
+            if (auto datagram = peer.receive(100)) {
                 frames.push_back(readFrame(osctest::decode(*datagram), bootSeconds() - start));
+                if (frames.back().blobs.empty())
+                    lastEmpty = frames.back().time;
+            }
         }
         return frames;
     }
@@ -239,8 +187,8 @@ TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
     ASSERT_TRUE(testvideo::writeVideo(data.file("scene.avi")));
     data.write("settings.xml", settingsFor(peer.port(), "scene.avi", receiver));
     Program program(data);
-    ASSERT_TRUE(program.started());
-    std::vector<Frame> frames = listen(program, 8.6);
+    ASSERT_TRUE(program.started()) << program.whyNotStarted();
+    std::vector<Frame> frames = listen(program, 8.6, 1.0);
     EXPECT_EQ(program.terminate(), 0) << data.read("stdout.txt");
     expectSilence();
     EXPECT_FALSE(data.read("imgui.ini").empty()) << "the panels were shut down in the working folder";
@@ -321,8 +269,7 @@ TEST_F(Tactilon, WithoutAPlayableVideoItSaysSoEveryFrameAndKeepsRunning) {
     data.write("broken.avi", "not a video");
     data.write("settings.xml", settingsFor(peer.port(), "broken.avi", receiver));
     Program program(data);
-    ASSERT_TRUE(program.started());
-    ASSERT_GT(program.programPid(), 0);
+    ASSERT_TRUE(program.started()) << program.whyNotStarted();
     const std::string line = "tex.isAllocated() == false\n";
     auto lines = [&] {
         std::string out = data.read("stdout.txt");
@@ -339,5 +286,14 @@ TEST_F(Tactilon, WithoutAPlayableVideoItSaysSoEveryFrameAndKeepsRunning) {
     EXPECT_EQ(program.terminate(), 0);
     EXPECT_TRUE(peer.drain().empty()) << "no input, no TUIO";
     std::string out = data.read("stdout.txt");
-    EXPECT_NE(out.find("ofVideoPlayer"), std::string::npos) << "the player says why:\n" << out;
+    const std::string file = std::filesystem::weakly_canonical(data.file("broken.avi")).string();
+    EXPECT_NE(out.find("ofVideoPlayer: cannot load \"broken.avi\" (looked for \"" + file + "\")"),
+              std::string::npos)
+        << "the player says why, and where it looked:\n"
+        << out;
+    const std::string waiting = "ofxCorvixApp: no input yet: waiting for the texture sender \"" + receiver +
+                                "\", or for the video \"" + file + "\" to become playable\n";
+    const size_t at = out.find(waiting);
+    EXPECT_NE(at, std::string::npos) << "what it waits for:\n" << out;
+    EXPECT_EQ(out.find(waiting, at + 1), std::string::npos) << "said once";
 }

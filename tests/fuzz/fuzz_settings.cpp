@@ -8,13 +8,23 @@
 //   writes no such copy of a file the panel could read;
 // - what the panel saved loads again, and saving once more writes the same bytes: a valid
 //   file round-trips.
+//
+// Besides its seeds in the tree, the target writes seeds that are too large to keep there
+// into the corpus folder it is given (the first argument that is not a flag): the file the
+// panel writes, and texts that nest 40 000 levels deep (280 KB and more), disguised in the ways
+// that once got past the XML layer's depth check. Inputs may therefore be up to 1 MB unless
+// -max_len says otherwise.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
+#include "HostileXml.h"
 #include "ofColor.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
@@ -71,10 +81,43 @@ struct Setup {
     }
 };
 
+Setup& setup() {
+    static Setup once;
+    return once;
+}
+
+void writeSeed(const std::filesystem::path& folder, const std::string& name, const std::string& text) {
+    std::filesystem::path file = folder / ("seed-" + name);
+    if (!std::filesystem::exists(file))
+        fuzz::writeFile(file.string(), text);
+}
+
+void writeSeeds(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    writeSeed(folder, "saved", setup().state());
+    int n = 0;
+    for (const test::HostileXml& hostile : test::deeplyNestedXml())
+        writeSeed(folder, "deep-" + std::to_string(++n), hostile.text);
+}
+
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> args(*argv, *argv + *argc);
+    static char maxLen[] = "-max_len=1048576";
+    auto corpus = std::find_if(args.begin() + 1, args.end(), [](char* a) { return a[0] != '-'; });
+    if (corpus != args.end() && !std::filesystem::is_regular_file(*corpus)) // not a file to rerun
+        writeSeeds(*corpus);
+    if (std::none_of(args.begin(), args.end(), [](char* a) { return std::strncmp(a, "-max_len=", 9) == 0; }))
+        args.push_back(maxLen);
+    args.push_back(nullptr);
+    *argc = int(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Setup setup;
+    Setup& setup = ::setup();
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::filesystem::remove(setup.backup);
     fuzz::writeFile(setup.file, input);

@@ -3,20 +3,23 @@
 //
 // Each state is taken from the input (see Input): 64 header bytes and pixel bytes as they
 // come, flags (stamp the header with the clock's time, so that it counts as fresh; replace
-// the segment by a new one under the same name instead of rewriting it) and the segment's
+// the segment by a new one under the same name instead of rewriting it; read with small
+// limits, 16 pixels a side and 200 in all, instead of the receiver's own) and the segment's
 // size, cut below or padded (with zeros, sparsely) beyond what was written, up to 16 MiB of
 // pixels.
 //
 // Promises checked against the documented layout (magic "TSPF", version 1, 64-byte header,
-// format 87 or 28, stride = width x 4, pixel bytes = stride x height within the segment, a
-// stamp within 2 s), never against the reader's own checks:
+// format 87 or 28, sides from 1 to 16384, stride = width x 4, pixel bytes = stride x height
+// within the segment, a stamp within 2 s), never against the reader's own checks:
 // - a new frame is taken only from a header that is whole and consistent, under an even
 //   sequence, with a frame counter that is not 0 and not the frame copied last; the pixels
 //   handed out are exactly those of the segment, and the size and format are the header's;
 // - when no new frame is taken, the caller's pixels are left exactly as they were;
+// - a frame beyond the reader's limits is refused, and only such a frame; the connection
+//   stays;
 // - a header that breaks the layout, or is stale, ends the connection (the reader closes);
-// - a whole, fresh header of a modest size (up to 1024 x 1024) is never refused, and its
-//   frame is taken when it is new.
+// - a whole, fresh header is always connected to and never ends the connection, and its
+//   frame is taken when it is new and within the limits.
 
 #include <algorithm>
 #include <cstddef>
@@ -55,14 +58,16 @@ struct Header {
           headerBytes(field<uint16_t>(b, 6)), sequence(field<uint64_t>(b, 8)), frame(field<uint64_t>(b, 16)),
           publishedNanos(field<uint64_t>(b, 24)), pixelBytes(field<uint64_t>(b, 48)) {}
 
-    // Whole and consistent in itself and with the segment's size; the size limits aside.
+    // Whole and consistent in itself and with the segment's size.
     bool consistent(uint64_t segmentBytes) const {
         return magic == 0x46505354 && version == 1 && headerBytes == kHeader && (format == 87 || format == 28) &&
-               width > 0 && height > 0 && uint64_t(stride) == uint64_t(width) * 4 &&
+               width > 0 && height > 0 && width <= 16384 && height <= 16384 && uint64_t(stride) == uint64_t(width) * 4 &&
                pixelBytes == uint64_t(stride) * height && segmentBytes >= kHeader &&
                segmentBytes - kHeader >= pixelBytes;
     }
-    bool modest() const { return width <= 1024 && height <= 1024; }
+    bool within(const spout::FrameLimits& limits) const {
+        return width <= limits.maxSide && height <= limits.maxSide && uint64_t(width) * height <= limits.maxPixels;
+    }
 };
 
 struct Segment {
@@ -70,9 +75,13 @@ struct Segment {
     uint64_t size = 0;            // the segment's size after the cut or padding
     bool stamped = false;
     bool replace = false;
+    bool smallLimits = false;
 };
 
-// Takes one state from the front of the input: a flags byte (1 stamp, 2 replace, 4 resize),
+const spout::FrameLimits smallLimits{16, 200};
+
+// Takes one state from the front of the input: a flags byte (1 stamp, 2 replace, 4 resize,
+// 8 small limits),
 // the pixel bytes' count and the segment's size as 4-byte little-endian numbers, then the
 // header and that many pixel bytes (fewer when the input ends).
 class Input {
@@ -84,6 +93,7 @@ public:
         const uint8_t flags = byte();
         s.stamped = flags & 1;
         s.replace = flags & 2;
+        s.smallLimits = flags & 8;
         const size_t pixels = number();
         const uint64_t size = number() % (kHeader + kMaxPadding + 1);
         const size_t count = std::min<size_t>(kHeader + pixels, size_t(end - at));
@@ -174,19 +184,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Header h(full);
         const bool whole = s.size >= kHeader && h.consistent(s.size);
         const Age age = ageOf(s, h);
-        const bool acceptable = whole && h.modest() && age == Age::Fresh;
+        const spout::FrameLimits limits = s.smallLimits ? smallLimits : spout::FrameLimits{};
+        const bool fresh = whole && age == Age::Fresh;
+        const bool acceptable = fresh && h.within(limits);
 
         if (!reader.isOpen()) {
             copied = false;
             const bool opened = reader.open(sender.name).empty();
+            fuzz::require(!opened || reader.getWidth() == h.width, "the connected sender's size is its header's");
             fuzz::require(!opened || (whole && age != Age::Stale), "only a whole, fresh header is connected to");
-            fuzz::require(opened || !acceptable, "a whole, fresh header of a modest size is connected to");
+            fuzz::require(opened || !fresh, "a whole, fresh header is connected to");
             if (!opened)
                 continue;
         } else if (s.replace) {
             copied = false; // a new segment: its frames are new to the reader
         }
 
+        reader.setLimits(limits);
         for (int read = 0; read < 2; ++read) {
             const std::vector<uint8_t> before = pixels;
             const auto result = reader.read(pixels);
@@ -204,9 +218,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             } else {
                 fuzz::require(pixels == before, "without a new frame the caller's pixels stay as they were");
             }
+            if (result == Result::Refused) {
+                fuzz::require(reader.isOpen(), "a refused frame leaves the connection");
+                fuzz::require(whole && age != Age::Stale && !h.within(limits),
+                              "only a whole, fresh frame beyond the limits is refused");
+                continue;
+            }
+            fuzz::require(!fresh || h.within(limits), "a whole, fresh frame beyond the limits is refused");
             if (result == Result::Gone) {
                 fuzz::require(!reader.isOpen(), "a reader whose sender is gone is closed");
-                fuzz::require(!acceptable, "a whole, fresh header of a modest size is never refused");
+                fuzz::require(!fresh, "a whole, fresh header never ends the connection");
                 break;
             }
             fuzz::require(whole, "a header that breaks the layout ends the connection");

@@ -4,10 +4,12 @@
 #include <climits>
 #include <filesystem>
 
+#include "HostileXml.h"
 #include "PanelTestSupport.h"
 #include "ofColor.h"
 #include "ofVec2f.h"
 #include "ofVec3f.h"
+#include "ofVec4f.h"
 #include "ofXml.h"
 
 namespace {
@@ -196,8 +198,10 @@ TEST_F(Settings, NumbersAreReadByStreamRulesAndNeverClamped) {
     };
     const Case cases[] = {
         {"12.7", 12, 12.7f},
-        {"abc", 0, 0.0f},
         {" 42 ", 42, 42.0f},
+        {"7abc", 7, 7.0f},
+        {"0x10", 0, 0.0f},
+        {"1e-999", 1, 0.0f},
         {"5000", 5000, 5000.0f},
         {"-7", -7, -7.0f},
         {"99999999999999", INT_MAX, 99999999999999.0f},
@@ -211,6 +215,85 @@ TEST_F(Settings, NumbersAreReadByStreamRulesAndNeverClamped) {
         EXPECT_EQ(count.get(), c.asInt) << c.text;
         EXPECT_EQ(gain.get(), c.asFloat) << c.text;
     }
+}
+
+TEST_F(Settings, ATextThatHoldsNoNumberLeavesTheValueAndIsReportedOnce) {
+    ofParameter<int> minSize("Min Size", 5, 0, 100);
+    ofParameter<float> speed("Subtract Speed", 3, 0, 10);
+    ofParameterGroup corvix("Corvix", speed);
+    ofParameter<Panel::ValueType<float>> vf("vf", Panel::ValueType<float>{0.5f, 0.1f, 1.0f, Panel::InputField});
+    ofParameter<Panel::ValueType<int>> vi("vi", Panel::ValueType<int>{3, 0, 10, Panel::Slider});
+    ofParameter<ofColor> bytes("bytes", ofColor(10, 20, 30, 40)), bytesAsReals("bytes as reals", ofColor(1, 2, 3, 4));
+    ofParameter<ofFloatColor> reals("reals", ofFloatColor(0.1f, 0.2f, 0.3f, 0.4f));
+    ofParameter<ofFloatColor> realsAsBytes("reals as bytes", ofFloatColor(0.5f, 0.6f, 0.7f, 0.8f));
+    ofParameter<ofVec2f> v2("v2", ofVec2f(1, 2));
+    ofParameter<ofVec3f> v3("v3", ofVec3f(1, 2, 3));
+    ofParameter<ofVec4f> v4("v4", ofVec4f(1, 2, 3, 4));
+    ofParameter<ofRectangle> r("r", ofRectangle(1, 2, 3, 4));
+    for (ofAbstractParameter* p : std::initializer_list<ofAbstractParameter*>{
+             &minSize, &corvix, &vf, &vi, &bytes, &bytesAsReals, &reals, &realsAsBytes, &v2, &v3, &v4, &r})
+        panel.add(*p);
+    const ofRectangle window = panel.getRect();
+
+    for (const std::string text : {"fast", "", "   ", "-", "+", ".", "nan", "inf", "x12", "\xC3\xA9"}) {
+        auto element = [&](const std::string& tag, std::initializer_list<const char*> children,
+                           const std::string& attributes = "") {
+            std::string out = "<" + tag + attributes + ">";
+            for (const char* child : children)
+                out += std::string("<") + child + ">" + text + "</" + child + ">";
+            return out + "</" + tag + ">";
+        };
+        const auto rgba = {"R", "G", "B", "A"};
+        writeItems("<Settings4ofxImGuiParameter>" + element("PosAndSize", {"X", "Y", "Width", "Height"}) +
+                   "</Settings4ofxImGuiParameter>"
+                   "<Min_Size>" + text + "</Min_Size><Corvix><Subtract_Speed>" + text + "</Subtract_Speed></Corvix>" +
+                   element("vf", {"Value", "MinOrStep", "MaxOrStepFast"}, " Style=\"InputField\"") +
+                   element("vi", {"Value", "MinOrStep", "MaxOrStepFast"}, " Style=\"Slider\"") +
+                   element("bytes", rgba, " PixelType=\"U8\"") +
+                   element("bytes_as_reals", rgba, " PixelType=\"F32\"") +
+                   element("reals", rgba, " PixelType=\"F32\"") +
+                   element("reals_as_bytes", rgba, " PixelType=\"U8\"") + element("v2", {"X", "Y"}) +
+                   element("v3", {"X", "Y", "Z"}) + element("v4", {"X", "Y", "Z", "W"}) +
+                   element("r", {"X", "Y", "Width", "Height"}));
+        test::LogCapture log;
+        ASSERT_TRUE(panel.loadSettings("")) << '"' << text << '"';
+        EXPECT_EQ(log.count(OF_LOG_WARNING, "ofxImGuiParameter"), 41u) << "one per element, \"" << text << '"';
+        // The XML layer reads a text of white space alone as no text.
+        const std::string shown = text.find_first_not_of(' ') == std::string::npos ? "" : text;
+        EXPECT_TRUE(log.contains(OF_LOG_WARNING, "ofxImGuiParameter",
+                                 "\"Subtract_Speed\" in \"Corvix\" holds \"" + shown +
+                                     "\", which is not a number; its value is left as it was"))
+            << '"' << text << '"';
+        EXPECT_EQ(panel.getRect(), window);
+        EXPECT_EQ(minSize.get(), 5);
+        EXPECT_EQ(speed.get(), 3.0f);
+        EXPECT_EQ(vf->value, 0.5f);
+        EXPECT_EQ(vf->minOrStep, 0.1f);
+        EXPECT_EQ(vf->maxOrStepFast, 1.0f);
+        EXPECT_EQ(vi->value, 3);
+        EXPECT_EQ(vi->minOrStep, 0);
+        EXPECT_EQ(vi->maxOrStepFast, 10);
+        EXPECT_EQ(bytes.get(), ofColor(10, 20, 30, 40));
+        EXPECT_EQ(bytesAsReals.get(), ofColor(1, 2, 3, 4));
+        EXPECT_EQ(reals.get(), ofFloatColor(0.1f, 0.2f, 0.3f, 0.4f));
+        EXPECT_EQ(realsAsBytes.get(), ofFloatColor(0.5f, 0.6f, 0.7f, 0.8f));
+        EXPECT_EQ(v2.get(), ofVec2f(1, 2));
+        EXPECT_EQ(v3.get(), ofVec3f(1, 2, 3));
+        EXPECT_EQ(v4.get(), ofVec4f(1, 2, 3, 4));
+        EXPECT_EQ(r.get(), ofRectangle(1, 2, 3, 4));
+    }
+}
+
+TEST_F(Settings, AReportedTextIsQuotedOnOneShortLine) {
+    ofParameter<int> count("count", 4, 0, 9);
+    panel.add(count);
+    writeItems("<count>line\nbreak and a long tail of words that goes on and on</count>");
+    test::LogCapture log;
+    ASSERT_TRUE(panel.loadSettings(""));
+    EXPECT_TRUE(log.contains(OF_LOG_WARNING, "ofxImGuiParameter",
+                             "\"count\" in \"ofxImGuiParameter\" holds \"line?break and a long tail of words that...\", "
+                             "which is not a number; its value is left as it was"));
+    EXPECT_EQ(count.get(), 4);
 }
 
 TEST_F(Settings, RealNumbersAreSavedWithSixSignificantDigits) {
@@ -282,7 +365,7 @@ TEST_F(Settings, VectorsAndRectanglesKeepMissingComponents) {
     writeItems("<v><Y>20</Y></v><r><Width>30.5</Width><Height>bad</Height></r>");
     ASSERT_TRUE(panel.loadSettings(""));
     EXPECT_EQ(v.get(), ofVec3f(1, 20, 3));
-    EXPECT_EQ(r.get(), ofRectangle(1, 2, 30.5f, 0));
+    EXPECT_EQ(r.get(), ofRectangle(1, 2, 30.5f, 4)) << "a text that holds no number keeps its component";
 }
 
 // [SECTION] Colours
@@ -539,25 +622,19 @@ TEST_F(Settings, AnExplicitPathIsResolvedInTheDataFolder) {
 TEST_F(Settings, HostileFilesAreRefusedOrReadByTheStreamRulesOnly) {
     ExampleItems items;
     items.addTo(panel);
-    std::string deep = "<ofxImGuiParameter>";
-    for (int i = 0; i < 100000; ++i)
-        deep += "<fps_limitation>";
-    std::string garbage;
-    for (int i = 0; i < 4096; ++i)
-        garbage += char((i * 7919) % 256);
     struct Case {
         std::string what;
         std::string text;
         bool loads;
         int fps;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"not well-formed", "<ofxImGuiParameter><fps_limitation>5</ofxImGuiParameter>", false, 60},
         {"another root", "<settings><fps_limitation>5</fps_limitation></settings>", false, 60},
         {"two roots", "<ofxImGuiParameter/><ofxImGuiParameter/>", false, 60},
         {"empty", "", false, 60},
-        {"binary garbage", garbage, false, 60},
-        {"deep nesting", deep, false, 60},
+        {"binary garbage", test::binaryGarbage(), false, 60},
+        {"deep nesting", test::deepNesting("ofxImGuiParameter", "fps_limitation"), false, 60},
         {"huge number", "<ofxImGuiParameter><fps_limitation>1e400</fps_limitation></ofxImGuiParameter>", true,
          1},
         {"negative number",
@@ -567,7 +644,7 @@ TEST_F(Settings, HostileFilesAreRefusedOrReadByTheStreamRulesOnly) {
          "<ofxImGuiParameter><x><y><z>1</z></y></x><fps_limitation>25</fps_limitation></ofxImGuiParameter>",
          true, 25},
         {"a group where a value was",
-         "<ofxImGuiParameter><fps_limitation><v>3</v></fps_limitation></ofxImGuiParameter>", true, 0},
+         "<ofxImGuiParameter><fps_limitation><v>3</v></fps_limitation></ofxImGuiParameter>", true, 60},
         {"a value where a group was",
          "<ofxImGuiParameter><Contour_Finder>12</Contour_Finder></ofxImGuiParameter>", true, 60},
         {"huge window",
@@ -575,6 +652,8 @@ TEST_F(Settings, HostileFilesAreRefusedOrReadByTheStreamRulesOnly) {
          "<Width>99999999999</Width></PosAndSize></Settings4ofxImGuiParameter></ofxImGuiParameter>",
          true, 60},
     };
+    for (const test::HostileXml& hostile : test::deeplyNestedXml())
+        cases.push_back({"deep nesting: " + hostile.what, hostile.text, false, 60});
     for (const Case& c : cases) {
         items.fps = 60;
         Counter<int> fired;

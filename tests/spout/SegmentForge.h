@@ -95,6 +95,12 @@ struct ForgedHeader {
     uint32_t stride = 16;
     uint64_t pixelBytes = 48;
 
+    // Width, height and the fields that follow from them, consistently.
+    ForgedHeader& size(uint32_t w, uint32_t h) {
+        width = w, height = h, stride = w * 4, pixelBytes = uint64_t(stride) * h;
+        return *this;
+    }
+
     std::vector<uint8_t> bytes() const {
         std::vector<uint8_t> out(64, 0);
         auto put = [&](size_t at, const auto& v) { std::memcpy(out.data() + at, &v, sizeof v); };
@@ -136,6 +142,17 @@ public:
     }
     void write(const ForgedHeader& header, const std::vector<uint8_t>& pixels) {
         write(header, pixels, 64 + pixels.size());
+    }
+    // The header in a segment as large as its frame whose pixels are never written: the
+    // system gives such a segment no memory, so a frame of gigabytes costs nothing here.
+    void writeSparse(const ForgedHeader& header) {
+        int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        std::vector<uint8_t> bytes = header.bytes();
+        ASSERT_EQ(ftruncate(fd, 0), 0);
+        ASSERT_EQ(ftruncate(fd, off_t(64 + header.pixelBytes)), 0);
+        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+        ::close(fd);
     }
     void truncate(size_t bytes) {
         int fd = shm_open(name.c_str(), O_RDWR, 0600);

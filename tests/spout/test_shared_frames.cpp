@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LargeAllocations.h"
 #include "SegmentForge.h"
 #include "SenderName.h"
 #include "SharedFrameReader.h"
@@ -379,6 +380,93 @@ TEST(ForgedSegment, ASegmentShrunkAndRegrownWhileReadingNeverCrashesTheReader) {
     done = true;
     vandal.join();
     SUCCEED() << frames << " whole frames, " << gone << " refused";
+}
+
+// [SECTION] limits of the receiving side and buffers
+
+TEST(FrameLimits, AFrameBeyondTheLimitsIsRefusedLeavingTheLastFrameUntilOneFitsAgain) {
+    struct Case {
+        const char* what;
+        spout::FrameLimits limits;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a side too long", {3, 1000}, false},
+        {"too many pixels", {16, 11}, false},
+        {"exactly at the limits", {4, 12}, true},
+    };
+    for (const Case& c : cases) {
+        std::string name = test::uniqueSenderName("limits");
+        test::SegmentForge forge(name);
+        test::ForgedHeader header; // 4 x 3
+        forge.write(header, ramp(48, 1));
+        SharedFrameReader reader;
+        ASSERT_EQ(reader.open(name), "");
+        std::vector<uint8_t> got;
+        ASSERT_EQ(reader.read(got), Result::NewFrame);
+
+        header.frame = 2;
+        forge.write(header, ramp(48, 50));
+        reader.setLimits(c.limits);
+        if (c.taken) {
+            EXPECT_EQ(reader.read(got), Result::NewFrame) << c.what;
+            EXPECT_EQ(got, ramp(48, 50)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(reader.read(got), Result::Refused) << c.what;
+        EXPECT_EQ(reader.read(got), Result::Refused) << c.what;
+        EXPECT_EQ(got, ramp(48, 1)) << c.what;
+        EXPECT_TRUE(reader.isOpen()) << c.what;
+        EXPECT_EQ(reader.getFrame(), 1u) << c.what;
+        EXPECT_EQ(reader.getWidth(), 4u) << c.what;
+        EXPECT_NE(reader.getError().find("a frame of 4x3 is larger than the receiver can use"), std::string::npos)
+            << reader.getError();
+        reader.setLimits({});
+        EXPECT_EQ(reader.read(got), Result::NewFrame) << c.what;
+        EXPECT_EQ(got, ramp(48, 50)) << c.what;
+    }
+}
+
+TEST(FrameLimits, AHeaderClaimingGigabytesIsRefusedWithoutAllocatingAndStaysListed) {
+    // Both are valid headers on sparse segments: 16384 x 16384 claims 1 GiB, and 8193 x 8192
+    // is just over the 8192 x 8192 that a receiver takes in all.
+    for (auto [w, h] : {std::pair<uint32_t, uint32_t>{16384, 16384}, {8193, 8192}}) {
+        std::string name = test::uniqueSenderName("huge");
+        test::SegmentForge forge(name);
+        test::ForgedHeader header;
+        forge.writeSparse(header.size(w, h));
+        SharedFrameReader reader;
+        ASSERT_EQ(reader.open(name), "") << "a live sender, if too large for this receiver";
+        EXPECT_TRUE(test::isListed(name, w, h));
+        std::vector<uint8_t> got;
+        uint64_t allocations = test::largeAllocations();
+        EXPECT_EQ(reader.read(got), Result::Refused) << w << "x" << h;
+        EXPECT_EQ(test::largeAllocations(), allocations);
+        EXPECT_EQ(got.capacity(), 0u);
+    }
+    EXPECT_EQ(spout::exceedsLimits(8192, 8192, {}), "");
+    EXPECT_EQ(spout::exceedsLimits(16384, 4096, {}), "");
+}
+
+TEST(FrameBuffers, AStreamOfOneSizeAllocatesNothingPerFrame) {
+    std::string name = test::uniqueSenderName("steady");
+    constexpr uint32_t kSide = 128; // 64 KiB frames
+    SharedFrameWriter writer;
+    ASSERT_EQ(writer.create(name, kSide, kSide, 87), "");
+    SharedFrameReader reader;
+    ASSERT_EQ(reader.open(name), "");
+    std::vector<uint8_t> frame(size_t(kSide) * kSide * 4), got;
+    uint64_t allocations = 0;
+    for (int i = 1; i <= 20; ++i) {
+        std::fill(frame.begin(), frame.end(), uint8_t(i));
+        ASSERT_TRUE(writer.publish(frame.data(), kSide * 4, false));
+        uint64_t before = test::largeAllocations();
+        ASSERT_EQ(reader.read(got), Result::NewFrame);
+        ASSERT_EQ(got, frame);
+        if (i > 2) // the reader's buffer and the caller's are made at the first two frames
+            allocations += test::largeAllocations() - before;
+    }
+    EXPECT_EQ(allocations, 0u);
 }
 
 // [SECTION] registry

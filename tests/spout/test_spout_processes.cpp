@@ -168,7 +168,8 @@ TEST_F(SenderProcessTest, TheEndOfTheSenderIsNoticedAndItsNameFreed) {
         int exitCode;
     };
     const Ending endings[] = {
-        {"last frame sent", {"--fps", "60", "--frames", "45"}, 0, 0},
+        // Long enough to be connected to before it ends, even on a loaded machine.
+        {"last frame sent", {"--fps", "30", "--frames", "150"}, 0, 0},
         {"interrupted", {"--fps", "60"}, SIGINT, 0},
         {"terminated", {"--fps", "60"}, SIGTERM, 0},
         {"killed: left behind, goes stale", {"--fps", "60"}, SIGKILL, 128 + SIGKILL},

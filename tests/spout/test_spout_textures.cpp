@@ -7,10 +7,15 @@
 
 #include "GLTestContext.h"
 #include "GLTextures.h"
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "LargeAllocations.h"
 #include "SegmentForge.h"
 #include "SharedFrameReader.h"
 #include "SpoutReceiver.h"
 #include "SpoutSender.h"
+#include "TexturePixels.h"
 
 namespace {
 
@@ -25,6 +30,23 @@ protected:
     char nameBuffer[256] = {};
     unsigned int w = 0, h = 0;
 };
+
+// A forged frame in R, G, B, A byte order, so that the texture reads back the same bytes.
+test::ForgedHeader rgbaHeader(uint32_t width, uint32_t height, uint64_t frame) {
+    test::ForgedHeader header;
+    header.size(width, height);
+    header.format = 28;
+    header.frame = frame;
+    return header;
+}
+
+// How many of the lines printed hold the text.
+size_t linesWith(const std::string& printed, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = printed.find(text); at != std::string::npos; at = printed.find(text, at + 1))
+        ++n;
+    return n;
+}
 
 // Pixels as the segment holds them, read without the receiver.
 std::vector<uint8_t> segmentPixels(const std::string& name) {
@@ -130,6 +152,107 @@ TEST_F(SpoutTextureTest, ASizeChangeIsReportedBeforeAnyPixelIsCopied) {
     test::Texture reallocated(8, 6);
     ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, reallocated.id, GL_TEXTURE_2D, false, 0));
     EXPECT_EQ(reallocated.rgba(), big);
+    EXPECT_GL_OK();
+}
+
+TEST_F(SpoutTextureTest, AFrameLargerThanTheReceiverCanUseChangesNothingAndIsReportedOncePerEpisode) {
+    std::string name = test::uniqueSenderName("bounded");
+    test::SegmentForge forge(name);
+    const auto first = test::distinctRGBA(4, 4, 1), later = test::distinctRGBA(4, 4, 99);
+    forge.write(rgbaHeader(4, 4, 1), first);
+    SpoutReceiver receiver;
+    ASSERT_TRUE(connect(receiver, name));
+    test::Texture received(4, 4);
+    ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+    ASSERT_EQ(received.rgba(), first);
+
+    // The sender claims 1 GiB a frame: nothing is taken, the caller keeps size and texture.
+    const std::string refusal = "[SpoutReceiver] '" + name + "': a frame of 16384x16384 is larger than the "
+                                "receiver can use (at most 16384 pixels a side and 67108864 pixels in all)\n";
+    forge.writeSparse(rgbaHeader(16384, 16384, 2));
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) {
+        uint64_t allocations = test::largeAllocations();
+        EXPECT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+        EXPECT_EQ(test::largeAllocations(), allocations);
+    }
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, refusal) << "once for the whole episode";
+    EXPECT_EQ(w, 4u);
+    EXPECT_EQ(h, 4u);
+    EXPECT_EQ(received.rgba(), first);
+    EXPECT_TRUE(receiver.IsConnected());
+
+    // Back at a usable size the frames arrive again, and a later refusal is a new episode.
+    forge.write(rgbaHeader(4, 4, 3), later);
+    ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+    EXPECT_EQ(received.rgba(), later);
+    forge.writeSparse(rgbaHeader(16384, 16384, 4));
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, false, 0));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), refusal);
+    EXPECT_GL_OK();
+}
+
+TEST_F(SpoutTextureTest, AStreamOfOneSizeAllocatesNothingPerFrame) {
+    std::string name = test::uniqueSenderName("stream");
+    constexpr int kSide = 128; // 64 KiB frames
+    SpoutSender sender;
+    ASSERT_TRUE(sender.CreateSender(name.c_str(), kSide, kSide, 87));
+    SpoutReceiver receiver;
+    ASSERT_TRUE(connect(receiver, name));
+    test::Texture received(kSide, kSide);
+    uint64_t allocations = 0;
+    for (int i = 1; i <= 12; ++i) {
+        const auto pixels = test::distinctRGBA(kSide, kSide, i);
+        test::Texture sent(kSide, kSide, &pixels);
+        ASSERT_TRUE(sender.SendTexture(sent.id, GL_TEXTURE_2D, kSide, kSide, false, 0));
+        uint64_t before = test::largeAllocations();
+        ASSERT_TRUE(receiver.ReceiveTexture(nameBuffer, w, h, received.id, GL_TEXTURE_2D, true, 0));
+        if (i > 2) // the buffers are made at the first two frames
+            allocations += test::largeAllocations() - before;
+        ASSERT_EQ(received.rgba(), test::flipRows(pixels, kSide, kSide));
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_GL_OK();
+}
+
+TEST_F(SpoutTextureTest, ASenderTooLargeIsNotConnectedToAndIsReportedOnce) {
+    std::string name = test::uniqueSenderName("toolarge");
+    test::SegmentForge forge(name);
+    forge.writeSparse(rgbaHeader(8193, 8192, 1)); // just over 8192 x 8192 in all
+    SpoutReceiver receiver;
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(connect(receiver, name));
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(linesWith(printed, "a frame of 8193x8192 is larger than the receiver can use"), 1u) << printed;
+    EXPECT_FALSE(receiver.IsConnected());
+    EXPECT_TRUE(test::isListed(name, 8193, 8192)) << "the sender is alive, only too large";
+}
+
+TEST_F(SpoutTextureTest, TheLongestSideIsTheContextsLargestTextureAndAFixedOneWithoutAContext) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    EXPECT_EQ(spout::maxTextureSide(), uint32_t(largest));
+    ASSERT_GT(largest, int(SpoutReceiver::kMaxSideWithoutContext)) << "this test needs a wider texture";
+
+    std::string name = test::uniqueSenderName("wide");
+    test::SegmentForge forge(name);
+    forge.write(rgbaHeader(SpoutReceiver::kMaxSideWithoutContext + 1, 1, 1),
+                std::vector<uint8_t>(size_t(SpoutReceiver::kMaxSideWithoutContext + 1) * 4, 7));
+    SpoutReceiver receiver;
+    glfwMakeContextCurrent(nullptr);
+    EXPECT_EQ(spout::maxTextureSide(), 0u);
+    ::testing::internal::CaptureStdout();
+    bool connectedWithoutContext = connect(receiver, name);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    glfwMakeContextCurrent(test::GLTestContext::get()->window());
+    EXPECT_FALSE(connectedWithoutContext);
+    EXPECT_EQ(linesWith(printed, "(at most 8192 pixels a side"), 1u) << printed;
+
+    ASSERT_TRUE(connect(receiver, name)) << "the context holds textures that wide";
+    EXPECT_EQ(w, SpoutReceiver::kMaxSideWithoutContext + 1);
     EXPECT_GL_OK();
 }
 

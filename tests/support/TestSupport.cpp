@@ -31,7 +31,9 @@ LogCapture::~LogCapture() {
     ofSetLogLevel(previousLevel);
 }
 
-const std::vector<LogEntry>& LogCapture::entries() const { return channel->entries; }
+const std::vector<LogEntry>& LogCapture::entries() const {
+    return channel->entries;
+}
 
 std::vector<LogEntry> LogCapture::at(ofLogLevel level) const {
     std::vector<LogEntry> out;
@@ -55,19 +57,31 @@ size_t LogCapture::count(ofLogLevel level, const std::string& module) const {
     return n;
 }
 
-void LogCapture::clear() { channel->entries.clear(); }
+void LogCapture::clear() {
+    channel->entries.clear();
+}
 
 ManualClock::ManualClock(uint64_t startMillis) : micros(std::make_shared<uint64_t>(startMillis * 1000)) {
     auto shared = micros;
     ofSetTimeSource([shared] { return *shared; });
 }
 
-ManualClock::~ManualClock() { ofSetTimeSource(nullptr); }
+ManualClock::~ManualClock() {
+    ofSetTimeSource(nullptr);
+}
 
-void ManualClock::setMillis(uint64_t millis) { *micros = millis * 1000; }
-void ManualClock::setMicros(uint64_t value) { *micros = value; }
-void ManualClock::advanceMillis(uint64_t millis) { *micros += millis * 1000; }
-void ManualClock::advanceMicros(uint64_t value) { *micros += value; }
+void ManualClock::setMillis(uint64_t millis) {
+    *micros = millis * 1000;
+}
+void ManualClock::setMicros(uint64_t value) {
+    *micros = value;
+}
+void ManualClock::advanceMillis(uint64_t millis) {
+    *micros += millis * 1000;
+}
+void ManualClock::advanceMicros(uint64_t value) {
+    *micros += value;
+}
 
 TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "tactilon-test-XXXXXX").string();
@@ -83,7 +97,9 @@ TempDir::~TempDir() {
     fs::remove_all(dir, ignored);
 }
 
-std::string TempDir::file(const std::string& name) const { return (fs::path(dir) / name).string(); }
+std::string TempDir::file(const std::string& name) const {
+    return (fs::path(dir) / name).string();
+}
 
 void TempDir::write(const std::string& name, const std::string& contents) const {
     fs::path p = fs::path(dir) / name;
@@ -96,6 +112,20 @@ std::string TempDir::read(const std::string& name) const {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+std::string binaryGarbage(size_t count) {
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i)
+        bytes += char((i * 7919) % 256);
+    return bytes;
+}
+
+std::string deepNesting(const std::string& root, const std::string& tag, int depth) {
+    std::string text = "<" + root + ">";
+    for (int i = 0; i < depth; ++i)
+        text += "<" + tag + ">";
+    return text;
 }
 
 } // namespace test

@@ -73,4 +73,11 @@ private:
     std::string dir;
 };
 
+// Texts for the hostile-file tables of the settings readers.
+// Bytes of every value, scattered: a file of no kind at all.
+std::string binaryGarbage(size_t count = 4096);
+// "<root>" and then `depth` unclosed "<tag>"s: nesting far beyond what a recursive parser's
+// stack takes.
+std::string deepNesting(const std::string& root, const std::string& tag, int depth = 100000);
+
 } // namespace test

@@ -125,21 +125,81 @@ TEST_F(WindowTest, TitleShapeSyncAndFrameRateBelongToTheWindow) {
     EXPECT_EQ(a->getWidth(), 64);
 }
 
-TEST_F(WindowTest, SignalClosesEveryWindowThroughItsExit) {
+// Closing the window whose context made a texture leaves the texture, and the image in a
+// frame buffer's texture, to the window that shares the context: the tracking window keeps
+// sampling the last image the front end's window gave it.
+TEST_F(WindowTest, ClosingTheFirstOfTwoSharingWindowsLeavesItsTexturesToTheSecond) {
+    auto first = open();
+    ofGLFWWindowSettings s = test::hiddenWindow();
+    s.shareContextWith = first;
+    auto second = open(s);
+    ASSERT_TRUE(first && second);
+    auto appFirst = std::make_shared<RecordingApp>(), appSecond = std::make_shared<RecordingApp>();
+    ofDisableArbTex();
+    ofPixels uploaded(2, 2, 4), cleared(2, 2, 4);
+    for (size_t i = 0; i < uploaded.size(); ++i)
+        uploaded[i] = uint8_t(40 + i * 10), cleared[i] = uint8_t(i % 4 == 3 ? 255 : 10 + 90 * (i % 4));
+    ofTexture made, rendered;
+    appFirst->onSetup = [&] {
+        made.allocate(uploaded);
+        ofFbo fbo; // its frame buffer goes with the first context, its texture does not
+        fbo.allocate(2, 2, GL_RGBA8);
+        fbo.begin();
+        ofClear(10, 100, 190, 255);
+        fbo.end();
+        rendered = fbo.getTexture();
+    };
+    ofRunApp(first, appFirst);
+    ofRunApp(second, appSecond);
+    ASSERT_TRUE(ofMainLoopStep());
+
+    first->setWindowShouldClose();
+    ASSERT_TRUE(ofMainLoopStep());
+    ASSERT_TRUE(first->isClosed());
+    EXPECT_EQ(appFirst->calls.back(), "exit");
+    uint64_t framesBefore = second->events().getFrameNum();
+    ASSERT_TRUE(ofMainLoopStep());
+    EXPECT_EQ(second->events().getFrameNum(), framesBefore + 1) << "the second window runs on";
+
+    second->makeCurrent();
+    for (auto [texture, expected] : {std::pair{&made, &uploaded}, std::pair{&rendered, &cleared}}) {
+        ofFbo fbo;
+        fbo.allocate(2, 2, GL_RGBA8);
+        fbo.begin();
+        ofDisableBlendMode();
+        texture->draw(0, 0);
+        fbo.end();
+        ofPixels seen;
+        ASSERT_TRUE(fbo.readToPixels(seen));
+        EXPECT_TRUE(std::equal(expected->getData(), expected->getData() + expected->size(), seen.getData()))
+            << (texture == &made ? "uploaded texture" : "frame buffer texture");
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ofEnableArbTex();
+}
+
+// Ctrl-C in the terminal and a SIGTERM alike close every window through its application's
+// exit, so the program ends the way closing its windows ends it.
+class SignalTest : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalTest, SignalClosesEveryWindowThroughItsExit) {
     auto a = open(), b = open();
     ASSERT_TRUE(a && b);
     auto appA = std::make_shared<RecordingApp>(), appB = std::make_shared<RecordingApp>();
     ofRunApp(a, appA);
     ofRunApp(b, appB);
     ASSERT_TRUE(ofMainLoopStep());
-    std::raise(SIGTERM); // handled: the test goes on
+    std::raise(GetParam()); // handled: the test goes on
     EXPECT_FALSE(ofMainLoopStep());
     EXPECT_EQ(appA->calls.back(), "exit");
     EXPECT_EQ(appB->calls.back(), "exit");
+    EXPECT_EQ(std::count(appA->calls.begin(), appA->calls.end(), "exit"), 1);
     struct sigaction now {};
-    sigaction(SIGTERM, nullptr, &now);
+    sigaction(GetParam(), nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << "the handler goes with the last window";
 }
+
+INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, SignalTest, ::testing::Values(SIGINT, SIGTERM));
 
 TEST_F(WindowTest, TexturesOutlivingEveryWindowMakeNoGLCall) {
     ofTexture survivor;

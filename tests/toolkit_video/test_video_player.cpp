@@ -167,6 +167,23 @@ TEST_F(VideoPlayerTest, FilesItCannotPlayLeaveItUnloadedWithOneClearError) {
     }
 }
 
+TEST_F(VideoPlayerTest, ARelativeNameThatCannotBeLoadedIsReportedWithTheFileItStandsFor) {
+    dir.write("garbage.avi", std::string(4096, 'x'));
+    std::string previous = ofGetDataPathRoot();
+    ofSetDataPathRoot(dir.path());
+    for (const std::string name : {"missing.avi", "garbage.avi"}) {
+        test::LogCapture log;
+        EXPECT_FALSE(player.load(name));
+        auto errors = log.at(OF_LOG_ERROR);
+        EXPECT_EQ(errors.size(), 1u) << name;
+        const std::string tried = std::filesystem::weakly_canonical(dir.file(name)).string();
+        for (const auto& error : errors)
+            EXPECT_EQ(error.message.find("cannot load \"" + name + "\" (looked for \"" + tried + "\"): "), 0u)
+                << error.message;
+    }
+    ofSetDataPathRoot(previous);
+}
+
 TEST_F(VideoPlayerTest, PalindromeLoopingIsRefusedWithAWarningAndLoopsNormally) {
     test::LogCapture log;
     player.setLoopState(OF_LOOP_PALINDROME);

@@ -2,9 +2,14 @@
 
 #include <climits>
 #include <filesystem>
+#include <random>
 
+#include <tinyxml.h>
+
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "ofXml.h"
+#include "ofXmlNesting.h"
 
 namespace {
 
@@ -188,15 +193,9 @@ TEST(OfXml, ByteOrderMarkAndDeclarationAreAccepted) {
 }
 
 TEST(OfXml, BrokenTextLeavesAnEmptyDocumentAndLogsOneLine) {
-    std::string nested;
-    for (int i = 0; i < 200000; ++i)
-        nested += "<a>";
-    std::string unclosedDeep;
-    for (int i = 0; i < 300; ++i)
-        unclosedDeep += "<a>";
-    for (int i = 0; i < 300; ++i)
-        unclosedDeep += "</a>";
-    const std::string cases[] = {
+    std::string nested = test::repeated("<a>", 200000);
+    std::string unclosedDeep = test::nestedElements(300);
+    std::vector<std::string> cases = {
         "",
         "   \n",
         "<!-- only a comment -->",
@@ -214,27 +213,82 @@ TEST(OfXml, BrokenTextLeavesAnEmptyDocumentAndLogsOneLine) {
         "<r>\xE2\x82</r",
         nested,
         unclosedDeep,
+        test::repeated("<a>", ofXml::maxDepth) + "<b/>" + test::repeated("</a>", ofXml::maxDepth),
     };
+    for (const test::HostileXml& hostile : test::deeplyNestedXml())
+        cases.push_back(hostile.text);
     for (const std::string& text : cases) {
         test::LogCapture log;
         ofXml xml;
         EXPECT_FALSE(xml.loadFromBuffer(text)) << text.substr(0, 40);
         EXPECT_EQ(log.count(OF_LOG_ERROR, "ofXml"), 1u) << text.substr(0, 40);
         EXPECT_EQ(log.entries().size(), 1u);
-        EXPECT_EQ(xml.toString(), "");
+        EXPECT_TRUE(xml.toString().empty()) << text.substr(0, 40);
         EXPECT_EQ(xml.getName(), "");
         EXPECT_TRUE(xml.addChild("fresh")) << "an empty document takes a new root";
     }
 }
 
 TEST(OfXml, ModestNestingIsRead) {
-    std::string text;
-    for (int i = 0; i < ofXml::maxDepth; ++i)
-        text += "<a x='>'>";
-    for (int i = 0; i < ofXml::maxDepth; ++i)
-        text += "</a>";
-    ofXml xml;
-    EXPECT_TRUE(xml.loadFromBuffer(text));
+    const std::string cases[] = {
+        test::repeated("<a x='>'>", ofXml::maxDepth) + test::repeated("</a>", ofXml::maxDepth),
+        test::repeated("<a>", ofXml::maxDepth - 1) + "<b/>" + test::repeated("</a>", ofXml::maxDepth - 1),
+        // Markup that only looks like elements: none of it nests.
+        "<?x a?><!-- <a><a> --><!x><r b='<a><a>'><![CDATA[<a><a>]]><c/><c x=y/></r>",
+    };
+    for (const std::string& text : cases) {
+        ofXml xml;
+        EXPECT_TRUE(xml.loadFromBuffer(text)) << text.substr(0, 40);
+    }
+}
+
+namespace {
+
+// How deep the tree is that TinyXML built, elements counted: the depth its parser recursed to,
+// since every element it entered is kept, also when the parse failed further on.
+int treeDepth(const TiXmlNode& node) {
+    int deepest = 0;
+    for (const TiXmlNode* n = node.FirstChild(); n; n = n->NextSibling())
+        deepest = std::max(deepest, treeDepth(*n) + (n->ToElement() ? 1 : 0));
+    return deepest;
+}
+
+} // namespace
+
+TEST(OfXmlNesting, FindsTheDepthTheParserReachesInAnyMarkup) {
+    // Texts made of the pieces whose ends a scan can get wrong: markup inside comments, CDATA
+    // sections, declarations and attribute values, closings in odd places, unquoted values.
+    const char* pieces[] = {"<a>", "</a>", "<b>", "</b>", "<a/>", "<a />", "<b x=y/>", "<?x>", "<?xml",
+                            "<?XML", "?>", "<!--", "<!-->", "-->", "--", "<![CDATA[", "]]>", "<!", "<!x>",
+                            "<!DOCTYPE", ">", "<", "\"", "'", "=", " ", "\n", "x", "<a x='>'>",
+                            "<a x=\"</a>\">", "<a x=y>", "<a x=", "/", "</", "</a ", "</ab>", "&amp;", "&#",
+                            ";", "[", "]", "<_", "<1", "<a:b>", "</a:b>", "\xC3\xA9", "\xFF"};
+    std::mt19937 random(9);
+    bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    int parsed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 2 ? "<r>" : "";
+        for (int n = random() % 40; n > 0; --n)
+            text += pieces[random() % std::size(pieces)];
+        TiXmlDocument doc;
+        doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+        int depth = of::priv::xmlNestingDepth(text.c_str(), TIXML_ENCODING_LEGACY, 1000);
+        if (doc.Error()) {
+            ASSERT_GE(depth, treeDepth(doc)) << text;
+        } else {
+            ASSERT_EQ(depth, treeDepth(doc)) << text;
+            ++parsed;
+        }
+    }
+    TiXmlBase::SetCondenseWhiteSpace(condensed);
+    EXPECT_GT(parsed, 1000) << "well-formed texts among them";
+}
+
+TEST(OfXmlNesting, StopsAboveTheLimit) {
+    EXPECT_EQ(of::priv::xmlNestingDepth(test::nestedElements(10).c_str(), TIXML_ENCODING_LEGACY, 3), 4);
+    EXPECT_EQ(of::priv::xmlNestingDepth(test::nestedElements(3).c_str(), TIXML_ENCODING_LEGACY, 3), 3);
+    EXPECT_EQ(of::priv::xmlNestingDepth("", TIXML_ENCODING_LEGACY, 3), 0);
 }
 
 TEST(OfXml, MissingFileFailsWithOneLineNamingIt) {

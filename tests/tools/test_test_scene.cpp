@@ -2,12 +2,12 @@
 // says, apart, slow, looping without a jump) and a video file that decodes to it.
 
 #include <cmath>
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "ChildProcess.h"
 #include "SceneCheck.h"
 #include "TestSupport.h"
 #include "TestVideoPattern.h"
@@ -57,8 +57,8 @@ TEST(TestScene, ScaledFramesScaleTheDiscs) {
 TEST(TestVideoMaker, WritesAVideoThatDecodesToTheScene) {
     test::TempDir dir;
     std::string path = dir.file("scene.avi");
-    std::string command = std::string(TACTILON_MAKE_TEST_VIDEO) + " '" + path + "' --frames 20 > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    test::ChildProcess maker(TACTILON_MAKE_TEST_VIDEO, {path, "--frames", "20"});
+    ASSERT_EQ(maker.wait(), 0);
 
     cv::VideoCapture capture(path, cv::CAP_FFMPEG);
     ASSERT_TRUE(capture.isOpened());
@@ -70,14 +70,4 @@ TEST(TestVideoMaker, WritesAVideoThatDecodesToTheScene) {
         EXPECT_LT(test::worstDiscError(test::findDiscs(gray), frames, 20), 1.0) << "frame " << frames;
     }
     EXPECT_EQ(frames, 20);
-}
-
-TEST(TestVideoMaker, RefusesBadArgumentsAndAnUnwritablePath) {
-    test::TempDir dir;
-    for (std::string args : {"", "--frames 0 x.avi", "a.avi b.avi"}) {
-        std::string command = std::string(TACTILON_MAKE_TEST_VIDEO) + " " + args + " 2> /dev/null";
-        EXPECT_NE(std::system(command.c_str()), 0) << args;
-    }
-    std::string command = std::string(TACTILON_MAKE_TEST_VIDEO) + " '" + dir.file("no/such/folder/x.avi") + "' 2> /dev/null";
-    EXPECT_NE(std::system(command.c_str()), 0);
 }

@@ -41,8 +41,9 @@ public:
     OscDump& operator=(const OscDump&) = delete;
 
     bool started() const { return child > 0; }
-    // The next printed line, or nothing when none comes within the wait.
-    std::optional<std::string> readLine(int waitMs = 3000);
+    // The next printed line, or nothing when none comes within the wait. The wait is long:
+    // oscdump is another process, which a loaded machine may hold back for seconds.
+    std::optional<std::string> readLine(int waitMs = 30000);
 
 private:
     pid_t child = -1;

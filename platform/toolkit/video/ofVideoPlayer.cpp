@@ -54,11 +54,18 @@ bool ofVideoPlayer::load(const std::string& path) {
 }
 
 void ofVideoPlayer::fail(const std::string& path, const std::string& why) {
+    // A name relative to the data folder is reported with the file it stands for, so the
+    // user sees where the player looked.
+    std::string message = "cannot load \"" + path + "\"";
+    const std::string tried = ofToDataPath(path, true);
+    if (!path.empty() && tried != path)
+        message += " (looked for \"" + tried + "\")";
+    message += ": " + why;
     // Callers may retry a failing load every frame: say it once per path.
     if (path == lastFailedPath)
-        ofLogVerbose(kModule) << "cannot load \"" << path << "\": " << why;
+        ofLogVerbose(kModule) << message;
     else
-        ofLogError(kModule) << "cannot load \"" << path << "\": " << why;
+        ofLogError(kModule) << message;
     lastFailedPath = path;
 }
 

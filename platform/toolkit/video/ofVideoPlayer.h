@@ -17,7 +17,8 @@
 // demand when getTexture is called with a GL context current, and is unallocated while no
 // video is loaded.
 // Failures: a missing or undecodable file makes load return false with an error under
-// "ofVideoPlayer" (logged once per path; repeats of the same failure only at verbose level,
+// "ofVideoPlayer" that names the path as given and the file it stands for in the data folder
+// (logged once per path; repeats of the same failure only at verbose level,
 // since callers may retry every frame) and leaves the player unloaded.
 
 #include <cstdint>

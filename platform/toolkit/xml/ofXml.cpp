@@ -10,61 +10,17 @@
 
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "ofXmlNesting.h"
 
 namespace {
 
 const std::string utf8Bom = "\xEF\xBB\xBF";
 
-// [SECTION] Checks before and after parsing
+// Bytes as bytes: the UTF-8 mode of the parser can step past the end of the text on a
+// truncated multi-byte sequence. The depth check reads in the same encoding as the parser.
+constexpr TiXmlEncoding parseEncoding = TIXML_ENCODING_LEGACY;
 
-// Walks the markup without building anything and tells whether elements nest deeper than
-// the limit. Comments, CDATA sections, declarations and quoted attribute values are skipped
-// so that their contents do not count.
-bool nestsDeeperThan(const std::string& text, int limit) {
-    int depth = 0;
-    size_t i = 0;
-    auto skipPast = [&](const char* terminator) {
-        size_t end = text.find(terminator, i);
-        i = end == std::string::npos ? text.size() : end + std::char_traits<char>::length(terminator);
-    };
-    while (i < text.size()) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (text.compare(i, 4, "<!--") == 0) {
-            skipPast("-->");
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-            skipPast("]]>");
-        } else if (text.compare(i, 2, "<?") == 0) {
-            skipPast("?>");
-        } else if (text.compare(i, 2, "<!") == 0) {
-            skipPast(">");
-        } else if (text.compare(i, 2, "</") == 0) {
-            --depth;
-            skipPast(">");
-        } else {
-            char quote = 0;
-            char previous = 0;
-            for (++i; i < text.size(); ++i) {
-                char c = text[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-                previous = c;
-            }
-            ++i;
-            if (previous != '/' && ++depth > limit)
-                return true;
-        }
-    }
-    return false;
-}
+// [SECTION] Checks before and after parsing
 
 // TinyXML accepts a few things that are not XML; a settings file holding them was not
 // written by us and is treated like any other broken file.
@@ -250,17 +206,18 @@ std::string ofXml::parse(const std::string& input) {
     std::string text = input.compare(0, utf8Bom.size(), utf8Bom) == 0 ? input.substr(utf8Bom.size()) : input;
     if (text.find('\0') != std::string::npos)
         return "not well-formed: the text holds a zero byte";
-    if (nestsDeeperThan(text, maxDepth))
-        return "not well-formed or too deep: elements nest deeper than " + std::to_string(maxDepth) +
-               " levels";
 
-    // Keep the text of elements as it stands (the whole text, white space included), and
-    // read bytes as bytes: the UTF-8 mode of the parser can step past the end of the text on
-    // a truncated multi-byte sequence.
+    // Keep the text of elements as it stands (the whole text, white space included).
     bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
     TiXmlBase::SetCondenseWhiteSpace(false);
-    const char* end = doc->Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    // The parser is recursive: a deep text is refused before it can exhaust the stack.
+    bool tooDeep = of::priv::xmlNestingDepth(text.c_str(), parseEncoding, maxDepth) > maxDepth;
+    const char* end = tooDeep ? nullptr : doc->Parse(text.c_str(), nullptr, parseEncoding);
     TiXmlBase::SetCondenseWhiteSpace(condensed);
+
+    if (tooDeep)
+        return "not well-formed or too deep: elements nest deeper than " + std::to_string(maxDepth) +
+               " levels";
 
     if (doc->Error())
         return "not well-formed: " + std::string(doc->ErrorDesc()) + " at line " +

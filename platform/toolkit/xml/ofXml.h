@@ -38,8 +38,9 @@ class TiXmlElement;
 
 class ofXml {
 public:
-    // Deeper documents are refused before parsing: the parser is recursive, so a hostile
-    // file could otherwise exhaust the stack.
+    // Elements nest at most this deep (the root element is level 1). Deeper documents are
+    // refused before parsing: the parser is recursive, so a hostile file could otherwise
+    // exhaust the stack.
     static constexpr int maxDepth = 256;
 
     ofXml();

@@ -1,0 +1,220 @@
+#include "ofxPanelFile.h"
+
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "ofLog.h"
+#include "ofUtils.h"
+#include "ofVec3f.h"
+
+namespace {
+
+const char* const logModule = "ofxPanel";
+
+std::string elementName(const ofAbstractParameter& p) {
+    std::string name = ofxPanelFile::escapedName(p.getName());
+    return name.empty() ? "UnknownName" : name;
+}
+
+// [SECTION] Text forms
+
+// One number by stream extraction. A number beyond the type's range reads as the type's
+// largest (or lowest) value, as the stream gives it; false when no number begins there.
+template <class T> bool extractNumber(std::istream& in, T& out) {
+    T value{};
+    in >> value;
+    if (in.fail()) {
+        // A failed extraction that stored zero found no number; one that stored a limit
+        // found a number too large for the type.
+        if (value == T{})
+            return false;
+        in.clear(in.rdstate() & ~std::ios::failbit);
+    }
+    out = value;
+    return true;
+}
+
+template <class T> std::optional<T> parse(const std::string& text) {
+    std::istringstream in(text);
+    T value{};
+    if (!extractNumber(in, value))
+        return std::nullopt;
+    return value;
+}
+
+template <> std::optional<bool> parse<bool>(const std::string& text) {
+    std::string word = ofTrim(text);
+    if (word == "1" || word == "true")
+        return true;
+    if (word == "0" || word == "false")
+        return false;
+    return std::nullopt;
+}
+
+// Three numbers with a comma between each two, as the vector's text form has them.
+template <> std::optional<ofVec3f> parse<ofVec3f>(const std::string& text) {
+    std::istringstream in(text);
+    ofVec3f v;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            in >> std::ws;
+            if (in.peek() != ',')
+                return std::nullopt;
+            in.ignore();
+        }
+        if (!extractNumber(in, v[i]))
+            return std::nullopt;
+    }
+    return v;
+}
+
+template <class T> const char* expected() {
+    if constexpr (std::is_same_v<T, bool>)
+        return "neither 1 nor 0";
+    else if constexpr (std::is_same_v<T, ofVec3f>)
+        return "not three numbers";
+    else
+        return "not a number";
+}
+
+// A file's text as a log line can show it: one line, not too long.
+std::string shown(const std::string& text) {
+    const size_t limit = 40;
+    std::string out;
+    for (char c : text.substr(0, limit))
+        out += static_cast<unsigned char>(c) < 32 ? '?' : c;
+    return text.size() > limit ? out + "..." : out;
+}
+
+struct Where {
+    const std::string& file;
+    const std::string& element;
+};
+
+// Sets the member from its text when it is an ofParameter<T>; false when it is not one.
+template <class T> bool readAs(ofAbstractParameter& p, const std::string& text, const Where& where) {
+    auto* typed = dynamic_cast<ofParameter<T>*>(&p);
+    if (!typed)
+        return false;
+    if (std::optional<T> value = parse<T>(text)) {
+        typed->set(*value);
+        return true;
+    }
+    ofLogWarning(logModule) << "\"" << where.file << "\": <" << where.element << "> holds \"" << shown(text)
+                            << "\", " << expected<T>() << "; \"" << p.getName() << "\" stays "
+                            << ofToString(typed->get());
+    return true;
+}
+
+void readValue(ofAbstractParameter& p, const std::string& text, const Where& where) {
+    if (readAs<bool>(p, text, where) || readAs<int>(p, text, where) || readAs<float>(p, text, where) ||
+        readAs<ofVec3f>(p, text, where))
+        return;
+    p.fromString(text);
+}
+
+// Members whose element names clash: only the first of them is written and read.
+bool firstOfItsName(std::set<std::string>& seen, const std::string& name, const ofAbstractParameter& p) {
+    if (seen.insert(name).second)
+        return true;
+    ofLogWarning(logModule) << "\"" << p.getName() << "\" has the element name <" << name
+                            << "> of an earlier member; it is neither saved nor loaded";
+    return false;
+}
+
+} // namespace
+
+namespace ofxPanelFile {
+
+std::string escapedName(const std::string& name) {
+    std::string escaped = name;
+    for (char& c : escaped)
+        switch (c) {
+        case ' ':
+        case '<':
+        case '>':
+        case '{':
+        case '}':
+        case '[':
+        case ']':
+        case ',':
+        case '(':
+        case ')':
+        case '/':
+        case '\\':
+        case '.':
+            c = '_';
+            break;
+        default:
+            break;
+        }
+    return escaped;
+}
+
+void write(ofXml& xml, const ofParameterGroup& group) {
+    std::set<std::string> seen;
+    for (const auto& member : group) {
+        if (!member->isSerializable())
+            continue;
+        const std::string name = elementName(*member);
+        if (!firstOfItsName(seen, name, *member))
+            continue;
+        if (!xml.addChild(name)) {
+            ofLogWarning(logModule) << "\"" << member->getName() << "\" can't be written as the element <"
+                                    << name << ">; it is not saved";
+            continue;
+        }
+        if (auto* inner = dynamic_cast<const ofParameterGroup*>(member.get())) {
+            xml.setTo(name);
+            write(xml, *inner);
+            xml.setToParent();
+        } else {
+            xml.setValue(name, member->toString());
+        }
+    }
+}
+
+void read(ofXml& xml, const ofParameterGroup& group, const std::string& file) {
+    std::set<std::string> seen;
+    for (const auto& member : group) {
+        if (!member->isSerializable())
+            continue;
+        const std::string name = elementName(*member);
+        if (!firstOfItsName(seen, name, *member) || !xml.exists(name))
+            continue;
+        if (auto* inner = dynamic_cast<const ofParameterGroup*>(member.get())) {
+            xml.setTo(name);
+            read(xml, *inner, file);
+            xml.setToParent();
+        } else {
+            readValue(*member, xml.getValue(name), Where{file, name});
+        }
+    }
+}
+
+bool toText(const ofParameterGroup& group, std::string& text) {
+    ofXml xml;
+    const std::string root = elementName(group);
+    if (!xml.addChild(root)) {
+        ofLogError(logModule) << "the group \"" << group.getName() << "\" can't be written as the element <"
+                              << root << ">";
+        return false;
+    }
+    write(xml, group);
+    text = xml.toString();
+    return true;
+}
+
+bool fromDocument(ofXml& xml, const ofParameterGroup& group, const std::string& file) {
+    const std::string root = elementName(group);
+    if (xml.getName() != root) {
+        ofLogWarning(logModule) << "\"" << file << "\" holds <" << xml.getName() << ">, not <" << root
+                                << ">; nothing is loaded";
+        return false;
+    }
+    read(xml, group, file);
+    return true;
+}
+
+} // namespace ofxPanelFile

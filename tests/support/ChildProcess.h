@@ -1,0 +1,54 @@
+#pragma once
+// A program run as a child process for the length of a test; terminated and reaped at the end.
+// The child is also killed when the test process dies first (a crash, a time-out kill), so a
+// sender never outlives its test and keeps publishing into later runs. Its exit status is the
+// program's own: it is started directly, never through a shell or a wrapper.
+//
+//   test::ChildOptions options;
+//   options.errors = dir.file("errors.txt");
+//   test::ChildProcess tool(TOOL, {"--size", "abc"}, options);
+//   EXPECT_EQ(tool.wait(), 2);
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace test {
+
+struct ChildOptions {
+    std::string folder;                   // working folder; empty: the test's own
+    std::vector<std::string> environment; // "NAME=value" entries over the test's own environment
+    std::string output;                   // file for standard output; empty: /dev/null
+    std::string errors;                   // file for standard error (may be `output`); empty: the test's
+    int descriptor3 = -1;                 // handed to the child as its descriptor 3
+};
+
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const ChildOptions& options = {});
+    // Asks the child to end (so it can clean up), and forces it when it does not.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid > 0; }
+    pid_t id() const { return pid; }
+    void signal(int number);
+    // Whether the child has ended; never waits.
+    bool hasEnded();
+    // Waits for the end; the exit code, or 128 + signal. A child still running after the
+    // patience is killed and -1 returned, so a child that never ends fails the test instead of
+    // holding the whole run until ctest's own time-out.
+    int wait(std::chrono::seconds patience = std::chrono::seconds(30));
+
+private:
+    bool reap(bool block);
+
+    pid_t pid = -1;
+    bool exited = false;
+    int status = -1;
+};
+
+} // namespace test

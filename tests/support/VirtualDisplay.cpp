@@ -1,0 +1,74 @@
+#include "VirtualDisplay.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace test {
+
+namespace {
+
+// Starting an X server on a loaded machine can take a while; only a broken one takes this.
+constexpr int kPatienceMs = 60000;
+
+// Reads the display number Xvfb writes once it accepts connections; empty when the server
+// ends (or stays silent) first.
+std::string readDisplayNumber(int fd) {
+    std::string number;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, kPatienceMs) <= 0)
+            return "";
+        char c = 0;
+        if (read(fd, &c, 1) != 1)
+            return "";
+        if (c == '\n')
+            return number;
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return "";
+        number += c;
+    }
+}
+
+// The program's file in $PATH; the name itself when it is not found (the start then fails).
+std::string inPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "/usr/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        std::string file = (folder.empty() ? "." : folder) + "/" + name;
+        if (access(file.c_str(), X_OK) == 0)
+            return file;
+    }
+    return name;
+}
+
+} // namespace
+
+VirtualDisplay::VirtualDisplay() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    ChildOptions options;
+    options.output = options.errors = log.file("xvfb.txt");
+    options.descriptor3 = fds[1];
+    server = std::make_unique<ChildProcess>(
+        inPath("Xvfb"),
+        std::vector<std::string>{"-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        options);
+    close(fds[1]);
+    std::string number = server->started() ? readDisplayNumber(fds[0]) : "";
+    close(fds[0]);
+    if (!number.empty())
+        display = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay() = default;
+
+std::string VirtualDisplay::error() const {
+    return started() ? "" : "Xvfb did not start: " + log.read("xvfb.txt");
+}
+
+} // namespace test

@@ -1,0 +1,98 @@
+// What the tools say when they cannot do what they are asked: the argument that is wrong and
+// what it must be, or why the file cannot be written; each run as the user would, reading its
+// standard error and its own exit status.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct Refusal {
+    std::vector<std::string> args;
+    int status;          // 2: a wrong argument; 1: the work cannot be done
+    std::string message; // part of what the tool prints on standard error
+};
+
+class ToolArguments : public ::testing::Test {
+protected:
+    // Runs the tool in the temporary folder; its exit status and standard error.
+    std::pair<int, std::string> run(const std::string& tool, const std::vector<std::string>& args) {
+        test::ChildOptions options;
+        options.folder = dir.path();
+        options.errors = dir.file("errors.txt");
+        test::ChildProcess child(tool, args, options);
+        int status = child.wait();
+        return {status, dir.read("errors.txt")};
+    }
+    void expectRefusals(const std::string& tool, const std::vector<Refusal>& refusals) {
+        for (const Refusal& r : refusals) {
+            std::string shown;
+            for (const std::string& a : r.args)
+                shown += "[" + a + "] ";
+            auto [status, errors] = run(tool, r.args);
+            EXPECT_EQ(status, r.status) << shown << errors;
+            EXPECT_NE(errors.find(r.message), std::string::npos) << shown << "\n" << errors;
+            if (r.status == 2) {
+                EXPECT_NE(errors.find("usage: "), std::string::npos) << shown;
+            }
+        }
+    }
+
+    test::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(ToolArguments, TheVideoMakerNamesTheWrongArgument) {
+    expectRefusals(
+        TACTILON_MAKE_TEST_VIDEO,
+        {
+            {{}, 2, "tactilon-make-test-video: no output file was given\n"},
+            {{"--frames", "0", "x.avi"}, 2, "--frames \"0\" is not a whole number from 1 to 100000\n"},
+            {{"x.avi", "--frames", "2.5"}, 2, "--frames \"2.5\" is not a whole number"},
+            {{"x.avi", "--frames"}, 2, "--frames needs a value\n"},
+            {{"a.avi", "b.avi"}, 2, "one output file only: \"a.avi\" and \"b.avi\" were given\n"},
+            {{"--fast", "x.avi"}, 2, "unknown option \"--fast\"\n"},
+        });
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.avi"))) << "a refused run writes nothing";
+}
+
+TEST_F(ToolArguments, TheVideoMakerSaysWhyTheVideoCannotBeWritten) {
+    std::filesystem::create_directories(dir.file("folder.avi"));
+    dir.write("file.txt", "a file, not a folder");
+    expectRefusals(TACTILON_MAKE_TEST_VIDEO,
+                   {
+                       {{"x.mp4"}, 1, "cannot write \"x.mp4\": only AVI files (.avi) can be written\n"},
+                       {{"x"}, 1, "cannot write \"x\": only AVI files (.avi) can be written\n"},
+                       {{"no/such/folder/x.avi"},
+                        1,
+                        "cannot write \"no/such/folder/x.avi\": No such file or directory\n"},
+                       {{"folder.avi"}, 1, "cannot write \"folder.avi\": Is a directory\n"},
+                       {{"file.txt/x.avi"}, 1, "cannot write \"file.txt/x.avi\": Not a directory\n"},
+                   });
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.mp4"))) << "nothing is left behind";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
+}
+
+TEST_F(ToolArguments, TheSenderNamesTheWrongArgumentOrSource) {
+    dir.write("notes.avi", "not a video");
+    expectRefusals(
+        TACTILON_SEND,
+        {
+            {{"--size", "abc"}, 2, "tactilon-send: --size \"abc\" is not WIDTHxHEIGHT with sides from 1 to "},
+            {{"--size", "0x5"}, 2, "--size \"0x5\" is not WIDTHxHEIGHT"},
+            {{"--fps", "0"}, 2, "tactilon-send: --fps \"0\" is not a number from 0.1 to 1000\n"},
+            {{"--fps", "fast"}, 2, "--fps \"fast\" is not a number from 0.1 to 1000\n"},
+            {{"--every", "0"}, 2, "--every \"0\" is not a whole number from 1 to 1000000000\n"},
+            {{"--frames", "-1"}, 2, "--frames \"-1\" is not a whole number from 0 to 1000000000\n"},
+            {{"--name"}, 2, "--name needs a value\n"},
+            {{"--loop"}, 2, "unknown option \"--loop\"\n"},
+            {{"a.avi", "b.avi"}, 2, "one source only: \"a.avi\" and \"b.avi\" were given\n"},
+            {{"/no/such/video.avi"}, 1, "tactilon-send: no file \"/no/such/video.avi\"\n"},
+            {{"notes.avi"}, 1, "tactilon-send: cannot play \"notes.avi\"\n"},
+        });
+}

@@ -1,0 +1,244 @@
+// What the touch-quality tool receives: the tracking application's own TUIO sender decoded
+// through oscpack, frames shared out among several datagrams put back together, refused
+// datagrams; and the tool itself, run as a program against a truth file and live bundles.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "TestSupport.h"
+#include "TouchMetrics.h"
+#include "TuioCapture.h"
+#include "TuioFrames.h"
+#include "qvTUIO.h"
+
+using namespace touchquality;
+using tuiotest::blobAt;
+
+namespace {
+
+// A TUIO sender of the tracking application pointed at a listener, for a 384 x 480 image.
+struct Link {
+    TuioListener listener{0};
+    qvTUIO tuio;
+    Link() {
+        tuio.portText = std::to_string(listener.port());
+        tuio.setSize(384, 480);
+        tuio.setup();
+    }
+    // Sends one frame and assembles what arrived.
+    std::vector<touchquality::TuioFrame> send(const std::map<int, qvBlob>& blobs, size_t* datagrams = nullptr) {
+        double before = monotonicSeconds();
+        tuio.send2Dblb(blobs);
+        std::vector<Datagram> received = listener.receive(3000);
+        TuioFrameAssembler assembler;
+        for (const Datagram& d : received) {
+            EXPECT_GE(d.arrival, before);
+            EXPECT_LE(d.arrival, monotonicSeconds());
+            touchquality::TuioFrame part;
+            std::string error;
+            EXPECT_TRUE(decodeTuioDatagram(d.bytes.data(), d.bytes.size(), d.arrival, part, error)) << error;
+            assembler.add(part);
+        }
+        if (datagrams)
+            *datagrams = received.size();
+        return assembler.frames();
+    }
+};
+
+} // namespace
+
+TEST(TuioCapture, DecodesTheTrackingApplicationsFrames) {
+    Link link;
+    ASSERT_TRUE(link.listener.isOpen()) << link.listener.error();
+    auto frames = link.send({{201, blobAt(201, 96, 120)}, {205, blobAt(205, 288, 360)}});
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].fseq, 1);
+    ASSERT_EQ(frames[0].blobs.size(), 2u);
+    EXPECT_EQ(frames[0].blobs[0].id, 201);
+    EXPECT_FLOAT_EQ(frames[0].blobs[0].x, 0.25f);
+    EXPECT_FLOAT_EQ(frames[0].blobs[0].y, 0.25f);
+    EXPECT_EQ(frames[0].blobs[1].id, 205);
+    EXPECT_FLOAT_EQ(frames[0].blobs[1].y, 0.75f);
+
+    frames = link.send({});
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].fseq, 2);
+    EXPECT_TRUE(frames[0].blobs.empty());
+}
+
+// A frame too large for one datagram comes in several with the same fseq: one frame again.
+TEST(TuioCapture, PutsAFrameSharedOutAmongDatagramsTogether) {
+    Link link;
+    std::map<int, qvBlob> many;
+    for (int i = 0; i < 300; ++i)
+        many[200 + i] = blobAt(200 + i, 10 + float(i), 20 + float(i % 7));
+    size_t datagrams = 0;
+    auto frames = link.send(many, &datagrams);
+    EXPECT_GT(datagrams, 1u);
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].blobs.size(), 300u);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(frames[0].blobs[size_t(i)].id, 200 + i);
+}
+
+TEST(TuioCapture, RefusesDatagramsThatAreNoTuioFrame) {
+    // "/tuio/2Dobj" with an fseq only, and a bundle cut short.
+    const char other[] = "/tuio/2Dobj\0,si\0fseq\0\0\0\0\0\0\0\x01";
+    const char cut[] = "#bundle\0\0\0\0\0\0\0\0\x01\0\0\0\x40/tuio";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"text", "hello there", "not a TUIO frame"},
+        {"nothing", "", "not a TUIO frame"},
+        {"another profile", std::string(other, sizeof(other) - 1), "no \"fseq\" of /tuio/2Dblb"},
+        {"a bundle cut short", std::string(cut, sizeof(cut) - 1), "not a TUIO frame"},
+    };
+    for (const Case& c : cases) {
+        touchquality::TuioFrame frame;
+        std::string error;
+        EXPECT_FALSE(decodeTuioDatagram(c.bytes.data(), c.bytes.size(), 1, frame, error)) << c.what;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.what << ": " << error;
+    }
+}
+
+namespace {
+
+// The tool as a child process, its standard output and error read through pipes.
+class Tool {
+public:
+    explicit Tool(std::vector<std::string> args) {
+        args.insert(args.begin(), TACTILON_TOUCH_QUALITY);
+        int out[2], err[2];
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            child = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        close(err[1]);
+        outFd = out[0], errFd = err[0];
+    }
+    ~Tool() {
+        if (child > 0 && !ended) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        close(outFd);
+        close(errFd);
+    }
+    // The port from its "listening on 127.0.0.1:PORT" line, or 0.
+    int listeningPort() {
+        std::string seen;
+        char c;
+        pollfd p{errFd, POLLIN, 0};
+        while (seen.find('\n') == std::string::npos && poll(&p, 1, 30000) > 0 && read(errFd, &c, 1) == 1)
+            seen += c;
+        int port = 0;
+        return std::sscanf(seen.c_str(), "listening on 127.0.0.1:%d", &port) == 1 ? port : 0;
+    }
+    // Stops it as Ctrl-C would; its exit status and standard output.
+    int stop(std::string& output) {
+        kill(child, SIGINT);
+        return finish(output);
+    }
+    // Waits for its end; its exit status and standard output (and error, when asked).
+    int finish(std::string& output, std::string* errors = nullptr) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(outFd, buffer, sizeof(buffer))) > 0;)
+            output.append(buffer, size_t(n));
+        for (ssize_t n; errors && (n = read(errFd, buffer, sizeof(buffer))) > 0;)
+            errors->append(buffer, size_t(n));
+        int status = 0;
+        waitpid(child, &status, 0);
+        ended = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    bool started() const { return child > 0; }
+
+private:
+    pid_t child = -1;
+    int outFd = -1, errFd = -1;
+    bool ended = false;
+};
+
+} // namespace
+
+// The tool measures a touch sent by the tracking application's sender while it listens.
+TEST(TouchQualityTool, MeasuresWhatArrivesAgainstTheTruthFile) {
+    test::TempDir data;
+    std::string truthPath = data.file("truth.csv");
+    Tool tool({"--port", "0", "--truth", truthPath, "--data", data.path()});
+    ASSERT_TRUE(tool.started());
+    int port = tool.listeningPort();
+    ASSERT_GT(port, 0);
+
+    // A fingertip touching at raw pixel (250, 200) for twenty frames, sent where the default
+    // control points put it, one pixel off.
+    OutputMapping mapping;
+    std::string notes, error;
+    ASSERT_TRUE(loadOutputMapping("", mapping, notes, error));
+    cv::Point2d at = mapping.cameraToOutput(250, 200);
+    qvTUIO tuio;
+    tuio.portText = std::to_string(port);
+    tuio.setSize(float(mapping.width), float(mapping.height));
+    tuio.setup();
+    std::ofstream truth(truthPath);
+    truth << "frame,time,stroke,state,px,py,x,y,z\n";
+    for (int k = 0; k < 20; ++k) {
+        truth << k << ',' << std::fixed << monotonicSeconds() << ",4,touch,250,200,0,0,-1\n" << std::flush;
+        tuio.send2Dblb({{200, blobAt(200, float(at.x + 1), float(at.y))}});
+        // Frames some time apart, as a camera's are: each bundle arrives before the next
+        // frame is taken.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::string output;
+    EXPECT_EQ(tool.stop(output), 0) << output;
+    EXPECT_NE(output.find("output 384 x 480, Flip H on, Flip V off"), std::string::npos) << output;
+    EXPECT_NE(output.find("1 of 1 touch-downs found within 2 frames"), std::string::npos) << output;
+    EXPECT_NE(output.find("mean 1.00 px"), std::string::npos) << output;
+    EXPECT_NE(output.find("1 of 1 strokes kept one identifier; 0 switches"), std::string::npos) << output;
+}
+
+TEST(TouchQualityTool, SaysWhatItCannotUse) {
+    test::TempDir data;
+    data.write("corners.xml", "<CORNERS><SRC><PT/></SRC><DST><PT/></DST></CORNERS>");
+    data.write("truth.csv", "frame,time,stroke,state,px,py,x,y,z\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* error;
+    } cases[] = {
+        {{"--truth", data.file("truth.csv"), "--data", data.path()}, 2, "corners.xml holds 1 source"},
+        {{"--truth", data.file("truth.csv"), "--port", "70000"}, 2, "usage:"},
+        {{"--truth", data.file("truth.csv"), "--port", "0", "--seconds", "0.2"}, 1, "no TUIO frame arrived"},
+        {{"--truth", data.file("missing.csv"), "--port", "0", "--seconds", "0.2"}, 2, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        Tool tool(c.args);
+        ASSERT_TRUE(tool.started());
+        std::string output, errors;
+        EXPECT_EQ(tool.finish(output, &errors), c.status) << errors;
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Reading the tools' numeric options. Each reader returns an empty string when the value is
+// usable, else a message that names the option, the value and what it must be, e.g.
+// `--fps "0" is not a number from 0.1 to 1000`.
+
+#include <string>
+
+namespace tools {
+
+std::string readWholeNumber(const std::string& option, const std::string& text, long low, long high,
+                            long& out);
+std::string readNumber(const std::string& option, const std::string& text, double low, double high,
+                       double& out);
+// "unknown option "--x"", or "--x needs a value" for a known one given last.
+std::string badOption(const std::string& option, bool known);
+
+} // namespace tools

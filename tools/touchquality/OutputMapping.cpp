@@ -1,0 +1,212 @@
+#include "OutputMapping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <tinyxml.h>
+
+#include "ofUtils.h"
+#include "ofXml.h"
+
+namespace touchquality {
+
+namespace {
+
+// A fingertip closer than this to the edge of the control polygon is partly masked away, so
+// it need not be found; blobs near it are still matched to it.
+constexpr double kViewMargin = 3;
+
+cv::Point2d apply(const cv::Matx33d& h, double x, double y) {
+    cv::Vec3d q = h * cv::Vec3d(x, y, 1);
+    return {q[0] / q[2], q[1] / q[2]};
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+// The file's text; false when there is no readable file.
+bool readText(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bool(in) || in.eof();
+}
+
+// An XML file through the toolkit's guards (depth, zero bytes, byte-order mark) first, so that
+// TinyXML only ever parses what the program itself would read.
+bool loadGuarded(const std::string& path, ofXml& xml, std::string& text) {
+    return readText(path, text) && xml.loadFromBuffer(text);
+}
+
+bool readBool(const ofXml& xml, const std::string& tag, bool fallback) {
+    return xml.exists(tag) ? ofFromString<bool>(xml.getValue(tag)) : fallback;
+}
+
+// The tracking application's panel file writes booleans as "true" and "false".
+bool readPanelBool(const ofXml& xml, const std::string& tag, bool fallback) {
+    return xml.exists(tag) ? xml.getValue(tag) == "true" : fallback;
+}
+
+bool loadFrontEndSettings(const std::string& folder, OutputMapping& m, std::string& notes, std::string& error) {
+    ofXml xml;
+    std::string text;
+    if (!loadGuarded(joinPath(folder, "kinect2.xml"), xml, text)) {
+        notes += "kinect2.xml: defaults; ";
+        return true;
+    }
+    m.flipH = readBool(xml, "Flip_H", m.flipH);
+    m.flipV = readBool(xml, "Flip_V", m.flipV);
+    if (xml.exists("Output_Width"))
+        m.width = ofFromString<int>(xml.getValue("Output_Width"));
+    if (xml.exists("Output_Height"))
+        m.height = ofFromString<int>(xml.getValue("Output_Height"));
+    // The front end lowers its output size to multiples of four.
+    m.width -= m.width % 4;
+    m.height -= m.height % 4;
+    if (m.width < 4 || m.height < 4) {
+        error = "kinect2.xml: no output image of " + std::to_string(m.width) + " x " + std::to_string(m.height);
+        return false;
+    }
+    notes += "kinect2.xml; ";
+    return true;
+}
+
+void loadTrackingSettings(const std::string& folder, OutputMapping& m, std::string& notes) {
+    ofXml xml;
+    std::string text;
+    if (!loadGuarded(joinPath(folder, "settings.xml"), xml, text)) {
+        notes += "settings.xml: defaults";
+        return;
+    }
+    if (xml.setTo("TUIO")) {
+        m.tuioFlipH = readPanelBool(xml, "flip_horizontally", m.tuioFlipH);
+        m.tuioFlipV = readPanelBool(xml, "flip_vertically", m.tuioFlipV);
+        xml.setToParent();
+    }
+    if (xml.setTo("Corvix")) {
+        m.chainFlipH = readPanelBool(xml, "Flip_Horizontal__h_", m.chainFlipH);
+        m.chainFlipV = readPanelBool(xml, "Flip_Vertical__v_", m.chainFlipV);
+        xml.setToParent();
+    }
+    notes += "settings.xml";
+}
+
+// A PT's coordinate as the toolkit reads it: 0 when missing or no number.
+double coordinate(const TiXmlElement* pt, const char* name) {
+    const TiXmlElement* e = pt->FirstChildElement(name);
+    const char* text = e ? e->GetText() : nullptr;
+    return text ? double(ofToFloat(text)) : 0.0;
+}
+
+std::vector<cv::Point2d> readPoints(const TiXmlElement* list) {
+    std::vector<cv::Point2d> points;
+    for (const TiXmlElement* pt = list->FirstChildElement("PT"); pt; pt = pt->NextSiblingElement("PT"))
+        points.emplace_back(coordinate(pt, "X"), coordinate(pt, "Y"));
+    return points;
+}
+
+// The control points; false when the file is missing or lacks its lists, as the front end
+// then keeps its default layout.
+bool loadCorners(const std::string& folder, std::vector<cv::Point2d>& src, std::vector<cv::Point2d>& dst) {
+    ofXml guard;
+    std::string text;
+    if (!loadGuarded(joinPath(folder, "corners.xml"), guard, text))
+        return false;
+    TiXmlDocument doc;
+    doc.Parse(text.c_str());
+    const TiXmlElement* corners = doc.Error() ? nullptr : doc.FirstChildElement("CORNERS");
+    const TiXmlElement* srcList = corners ? corners->FirstChildElement("SRC") : nullptr;
+    const TiXmlElement* dstList = corners ? corners->FirstChildElement("DST") : nullptr;
+    if (!srcList || !dstList)
+        return false;
+    src = readPoints(srcList);
+    dst = readPoints(dstList);
+    return !(src.empty() && dst.empty()); // an empty pair is laid out anew at set-up
+}
+
+} // namespace
+
+cv::Point2d OutputMapping::cameraToOutput(double px, double py) const {
+    double x = flipH ? kCameraWidth - 1 - px : px;
+    double y = flipV ? kCameraHeight - 1 - py : py;
+    cv::Point2d o = apply(homography, x + 0.5, y + 0.5);
+    return {o.x - 0.5, o.y - 0.5};
+}
+
+cv::Point2d OutputMapping::tuioToOutput(float x, float y) const {
+    double u = tuioFlipH ? 1.0 - double(x) : double(x);
+    double v = tuioFlipV ? 1.0 - double(y) : double(y);
+    double bx = u * width, by = v * height;
+    return {chainFlipH ? width - 1 - bx : bx, chainFlipV ? height - 1 - by : by};
+}
+
+bool OutputMapping::inView(const cv::Point2d& output) const {
+    std::vector<cv::Point2f> polygon(dst.begin(), dst.end());
+    if (polygon.size() < 3)
+        return false;
+    cv::Point2f at(float(output.x + 0.5), float(output.y + 0.5));
+    return cv::pointPolygonTest(polygon, at, true) >= kViewMargin;
+}
+
+void defaultControlPoints(int width, int height, std::vector<cv::Point2d>& src, std::vector<cv::Point2d>& dst) {
+    // The front end's circle layout for four points, in its float arithmetic.
+    const int n = 4;
+    const float base = float(-M_PI / n - M_PI / 2);
+    const float step = float(2 * M_PI / n);
+    const float r = float(std::min(width, height)) * 0.5f;
+    const float cx = float(width) * 0.5f, cy = float(height) * 0.5f;
+    src.clear();
+    dst.clear();
+    for (int i = 0; i < n; ++i) {
+        float a = float(i) * step + base;
+        float c = std::cos(a), s = std::sin(a);
+        src.emplace_back(212 * c + 256, 212 * s + 212);
+        dst.emplace_back(r * c + cx, r * s + cy);
+    }
+}
+
+bool fitHomography(OutputMapping& m, std::string& error) {
+    if (m.src.size() != m.dst.size() || m.src.size() < 4) {
+        error = "corners.xml holds " + std::to_string(m.src.size()) + " source and " + std::to_string(m.dst.size()) +
+                " destination points: the homography needs two lists of at least four";
+        return false;
+    }
+    std::vector<cv::Point2f> src(m.src.begin(), m.src.end()), dst(m.dst.begin(), m.dst.end());
+    cv::Mat h = cv::findHomography(src, dst, 0);
+    if (h.empty() || std::abs(cv::determinant(h)) < 1e-12) {
+        error = "the control points give no homography (three or more on one line?)";
+        return false;
+    }
+    m.homography = cv::Matx33d(h);
+    return true;
+}
+
+bool loadOutputMapping(const std::string& folder, OutputMapping& m, std::string& notes, std::string& error) {
+    notes.clear();
+    if (folder.empty()) {
+        defaultControlPoints(m.width, m.height, m.src, m.dst);
+        notes = "no data folder: every default";
+        return fitHomography(m, error);
+    }
+    if (!loadFrontEndSettings(folder, m, notes, error))
+        return false;
+    if (loadCorners(folder, m.src, m.dst)) {
+        notes += "corners.xml; ";
+    } else {
+        defaultControlPoints(m.width, m.height, m.src, m.dst);
+        notes += "corners.xml: default layout; ";
+    }
+    loadTrackingSettings(folder, m, notes);
+    return fitHomography(m, error);
+}
+
+} // namespace touchquality
