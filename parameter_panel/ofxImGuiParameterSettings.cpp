@@ -20,6 +20,7 @@
 #include "ofColor.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "ofUtils.h"
 #include "ofVec2f.h"
 #include "ofVec3f.h"
 #include "ofVec4f.h"
@@ -104,18 +105,6 @@ template <class T> ofParameter<T>& parameterOf(Panel::Item& item) {
     return item.param->cast<ofParameter<T>>();
 }
 
-// At most this much of a text is quoted in a log line.
-constexpr size_t quotedTextBytes = 40;
-
-// The text as one short line: control bytes as '?', a long text cut.
-std::string quoted(const std::string& text) {
-    std::string line = text.substr(0, quotedTextBytes);
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return "\"" + line + (text.size() > quotedTextBytes ? "...\"" : "\"");
-}
-
 // The child's text read by stream extraction, or nothing when the child is missing or its text
 // holds no number. Readable numbers keep the stream's rules (leading blanks skipped, reading
 // stops where the number does, a number beyond the type's range gives its largest value); a
@@ -126,11 +115,10 @@ template <class T> std::optional<T> readNumber(ofXml& xml, const std::string& ta
     const std::string text = xml.getValue(tag);
     T value{};
     std::istringstream in(text);
-    in >> value;
-    // Out of range, extraction fails too, but with the largest value: that is a number.
-    if (in.fail() && value == T{}) {
-        ofLogWarning(logModule) << "\"" << tag << "\" in \"" << xml.getName() << "\" holds " << quoted(text)
-                                << ", which is not a number; its value is left as it was";
+    if (!of::priv::extractNumber(in, value)) {
+        ofLogWarning(logModule) << "\"" << tag << "\" in \"" << xml.getName() << "\" holds \""
+                                << of::priv::logExcerpt(text)
+                                << "\", which is not a number; its value is left as it was";
         return std::nullopt;
     }
     return value;

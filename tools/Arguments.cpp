@@ -45,4 +45,15 @@ std::string badOption(const std::string& option, bool known) {
     return known ? option + " needs a value" : "unknown option \"" + option + "\"";
 }
 
+std::string readOperand(const std::string& arg, const std::string& what, std::string& slot) {
+    if (arg.empty())
+        return "an empty argument was given";
+    if (arg[0] == '-')
+        return badOption(arg, false);
+    if (!slot.empty())
+        return "one " + what + " only: \"" + slot + "\" and \"" + arg + "\" were given";
+    slot = arg;
+    return "";
+}
+
 } // namespace tools

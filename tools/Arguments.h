@@ -13,5 +13,8 @@ std::string readNumber(const std::string& option, const std::string& text, doubl
                        double& out);
 // "unknown option "--x"", or "--x needs a value" for a known one given last.
 std::string badOption(const std::string& option, bool known);
+// Takes an argument that is no option as the one `what` (e.g. "source") into `slot`; the
+// message when it is empty, looks like an option or comes after another one.
+std::string readOperand(const std::string& arg, const std::string& what, std::string& slot);
 
 } // namespace tools

@@ -33,14 +33,8 @@ int main(int argc, char** argv) {
             problem = tools::badOption(arg, true);
         } else if (arg == "--frames") {
             problem = tools::readWholeNumber(arg, argv[++i], 1, 100000, frames);
-        } else if (arg.empty()) {
-            problem = "an empty argument was given";
-        } else if (arg[0] == '-') {
-            problem = tools::badOption(arg, false);
-        } else if (!output.empty()) {
-            problem = "one output file only: \"" + output + "\" and \"" + arg + "\" were given";
         } else {
-            output = arg;
+            problem = tools::readOperand(arg, "output file", output);
         }
         if (!problem.empty())
             return usage(problem);

@@ -82,14 +82,8 @@ std::string parse(int argc, char** argv, Options& o) {
             cv::Size size;
             problem = readSize(argv[++i], size);
             o.sizes.push_back(size);
-        } else if (arg.empty()) {
-            problem = "an empty argument was given";
-        } else if (arg[0] == '-') {
-            problem = tools::badOption(arg, false);
-        } else if (!o.source.empty()) {
-            problem = "one source only: \"" + o.source + "\" and \"" + arg + "\" were given";
         } else {
-            o.source = arg;
+            problem = tools::readOperand(arg, "source", o.source);
         }
         if (!problem.empty())
             return problem;

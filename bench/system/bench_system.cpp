@@ -184,12 +184,8 @@ void trackingFrame(System& s, PartTimer& timer) {
         app.filterChain.blobsPresent = !app.contourFinder.blobs.empty();
         app.filterChain.process(input);
     });
-    const ofTexture& result = app.filterChain.resultTexture;
-    ofPixels& pixels = contourReadbackPixels;
-    if (!pixels.isAllocated() || float(pixels.getWidth()) != result.getWidth())
-        pixels.allocate(size_t(result.getWidth()), size_t(result.getHeight()), 1);
-    timer.time("4 read-back", [&] { readTextureToPixels(result, pixels); });
-    cv::Mat image(int(pixels.getHeight()), int(pixels.getWidth()), CV_8UC1, pixels.getData(), pixels.getWidth());
+    cv::Mat image;
+    timer.time("4 read-back", [&] { image = readBackContactImage(app.filterChain.resultTexture); });
     timer.time("5 contours", [&] { app.contourFinder.extractBlobs(image); }, false);
     timer.time("6 tracking", [&] { app.blobTracker.track(&app.contourFinder); }, false);
     timer.time("7 TUIO", [&] { app.tuio.send2Dblb(app.blobTracker.getBlobMap()); }, false);

@@ -30,6 +30,9 @@ extern ofPixels contourReadbackPixels;
 
 // Copies level 0 of the texture into pixels, which must already have the texture's size.
 void readTextureToPixels(const ofTexture& texture, ofPixels& pixels);
+// Reads an allocated texture back into contourReadbackPixels, sized to it, and returns that
+// buffer as an 8-bit one-channel image (no copy): what findContours() searches.
+cv::Mat readBackContactImage(const ofTexture& texture);
 
 class ContourFinder {
 public:

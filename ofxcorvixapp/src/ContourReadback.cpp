@@ -34,16 +34,20 @@ void readTextureToPixels(const ofTexture& texture, ofPixels& pixels) {
     glBindTexture(data.textureTarget, 0);
 }
 
-int ContourFinder::findContours(const ofTexture& texture) {
-    if (!texture.isAllocated()) {
-        blobs.clear();
-        return 0;
-    }
+cv::Mat readBackContactImage(const ofTexture& texture) {
     ofPixels& pixels = contourReadbackPixels;
     if (!pixels.isAllocated() || float(pixels.getWidth()) != texture.getWidth() ||
         float(pixels.getHeight()) != texture.getHeight())
         pixels.allocate(size_t(texture.getWidth()), size_t(texture.getHeight()), 1);
     readTextureToPixels(texture, pixels);
-    cv::Mat image(int(pixels.getHeight()), int(pixels.getWidth()), CV_8UC1, pixels.getData(), pixels.getWidth());
+    return cv::Mat(int(pixels.getHeight()), int(pixels.getWidth()), CV_8UC1, pixels.getData(), pixels.getWidth());
+}
+
+int ContourFinder::findContours(const ofTexture& texture) {
+    if (!texture.isAllocated()) {
+        blobs.clear();
+        return 0;
+    }
+    cv::Mat image = readBackContactImage(texture);
     return extractBlobs(image);
 }

@@ -1,5 +1,40 @@
 #include "Calibration.h"
 
-ofVec2f projectPoint(const ofMatrix4x4&, const ofVec2f& point) { return point; }
+#include <cmath>
+#include <sstream>
 
-ofVec2f edgeMidPoint(float, const std::vector<ofVec2f>&) { return {}; }
+#include "ofVec4f.h"
+
+ofVec2f projectPoint(const ofMatrix4x4& matrix, const ofVec2f& point) {
+    const ofVec4f h = ofVec4f(point.x, point.y, 0, 1) * matrix;
+    if (h.w == 0)
+        return {h.x, h.y};
+    return {h.x / h.w, h.y / h.w};
+}
+
+ofVec2f edgeMidPoint(float t, const std::vector<ofVec2f>& polygon) {
+    const int n = int(polygon.size());
+    if (n == 0)
+        return {};
+    const int k = int(float(n) * t) % n;
+    return (polygon[size_t(k)] + polygon[size_t((k + 1) % n)]) * 0.5f;
+}
+
+std::string matrixText(const ofMatrix4x4& matrix) {
+    std::ostringstream out;
+    out << matrix;
+    return out.str();
+}
+
+int readMatrixText(const std::string& text, ofMatrix4x4& matrix) {
+    std::istringstream in(text);
+    for (int i = 0; i < 16; ++i) {
+        if (i > 0)
+            in.ignore(i % 4 == 0 ? 1 : 2);
+        float value = 0;
+        if (!(in >> value) || !std::isfinite(value))
+            return i;
+        matrix.m[i / 4][i % 4] = value;
+    }
+    return 16;
+}

@@ -2,7 +2,19 @@
 // The control points that tie the camera's view to the output image: n pairs (4 to 10) of a
 // source point on the displayed 512 x 424 depth image (mirrored as "Flip H"/"Flip V" say) and a
 // destination point on the output image. Each list, in order and closed, is a polygon. They
-// persist in "corners.xml" in the data folder.
+// persist in "corners.xml" in the data folder:
+//
+//   <CORNERS>
+//       <SRC> <PT><X>106.093383789</X><Y>62.093383789</Y></PT> ... </SRC>
+//       <DST> ... </DST>
+//   </CORNERS>
+//
+// Coordinates are written from the float widened to double with nine decimals, so they read
+// back as the same floats; a missing X or Y, or text that is no number, reads as 0.
+//
+// The homography needs two lists of equal count with at least four points each: a file whose
+// lists differ in count or hold one to three points is refused like a missing one (one
+// warning naming the file and the counts). Two empty lists are taken.
 
 #include <string>
 #include <vector>
@@ -12,12 +24,14 @@
 class ofxXmlSettings;
 
 struct ControlPoints {
+    static constexpr const char* fileName = "corners.xml";
+
     std::vector<ofVec2f> src; // displayed depth image, x 0..511, y 0..423
     std::vector<ofVec2f> dst; // output image, x 0..W-1, y 0..H-1
 
     // Replaces both lists from "corners.xml" when it holds both, or neither.
     void load();
-    // Writes both lists to "corners.xml".
+    // Writes both lists to "corners.xml" (whole or not at all; a failure is logged).
     void save() const;
     // The default layout: n points on a circle in each space, clockwise from the top.
     void layoutCircle(int n, int width, int height);

@@ -6,19 +6,18 @@
 // infrared; a failure prints one line "error: code = <code>, <call>" and leaves the reader
 // unopened, so every update() returns at once. update() polls once: it lets go of the previous
 // frames, then copies whichever of the two streams has a new frame into its pixels and uploads
-// them into its texture (allocated once, from the first frame of the stream, as GL_R16).
-// A failing update changes nothing and prints nothing: the last frames stay.
+// them into its texture (allocated once, from the first frame of the stream, as GL_R16 in the
+// target the toolkit's rectangle-texture mode gives; the front end switches that mode off, so
+// GL_TEXTURE_2D). A failing update changes nothing and prints nothing: the last frames stay.
+// A frame buffer that holds fewer than 512 x 424 values is not copied; that prints one line
+// when it starts happening.
+//
+// Cost per taken frame: one copy of 512 x 424 16-bit values and one upload per stream.
+// Destruction lets go of every sensor object the reader still holds and closes the sensor.
 
+#include "Kinect.h"
 #include "ofPixels.h"
 #include "ofTexture.h"
-
-struct IKinectSensor;
-struct IMultiSourceFrameReader;
-struct IMultiSourceFrame;
-struct IDepthFrame;
-struct IDepthFrameReference;
-struct IInfraredFrameReference;
-struct IInfraredFrame;
 
 class KinectReader {
 public:
@@ -42,4 +41,13 @@ public:
     ofTexture depthTexture;
     ofShortPixels irPixels;
     ofTexture irTexture;
+
+private:
+    // Copies a frame buffer into pixels and texture, unless the buffer is short. `refused`
+    // remembers a refusal, so a run of them prints one line.
+    void take(const char* stream, UINT count, const UINT16* values, ofShortPixels& pixels, ofTexture& texture,
+              bool& refused);
+
+    bool depthRefused = false;
+    bool irRefused = false;
 };

@@ -1,7 +1,8 @@
 // The real tactilon program on an X server of the test's own, on the test video, with its
 // TUIO output going to this test's own UDP socket and decoded by the test's own OSC decoder:
 // the discs where the video has them, identities that stay while the discs move, fseq rising,
-// the forced background capture from 3 to 6 seconds after start, and a clean end on SIGTERM.
+// the forced background capture from 3 to 6 seconds after start, and a clean end on SIGTERM
+// whose last frame lets the clients go of the touches.
 //
 // Times are the receive times since the process started (from /proc): they can only run ahead
 // of the program's own clock, which starts in main, never behind it. The windows checked are
@@ -170,9 +171,14 @@ protected:
         }
         return frames;
     }
-    // After the end, nothing more arrives.
-    void expectSilence() {
-        peer.drain(); // sent before the end
+    // What was sent before the end closes with one empty frame, so that clients let go of the
+    // touches of the last tracked frame; after the end, nothing more arrives.
+    void expectReleaseThenSilence(const Frame& lastHeard) {
+        std::vector<std::vector<char>> before = peer.drain();
+        ASSERT_FALSE(before.empty()) << "no empty frame at the end";
+        Frame last = readFrame(osctest::decode(before.back()), 0);
+        EXPECT_TRUE(last.blobs.empty()) << "the last frame lets go of the touches";
+        EXPECT_GT(last.fseq, lastHeard.fseq);
         EXPECT_FALSE(peer.receive(500).has_value()) << "a bundle after the program ended";
     }
 
@@ -190,9 +196,9 @@ TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
     ASSERT_TRUE(program.started()) << program.whyNotStarted();
     std::vector<Frame> frames = listen(program, 8.6, 1.0);
     EXPECT_EQ(program.terminate(), 0) << data.read("stdout.txt");
-    expectSilence();
     EXPECT_FALSE(data.read("imgui.ini").empty()) << "the panels were shut down in the working folder";
     ASSERT_GT(frames.size(), 20u) << data.read("stdout.txt");
+    expectReleaseThenSilence(frames.back());
 
     for (size_t i = 1; i < frames.size(); ++i)
         EXPECT_GT(frames[i].fseq, frames[i - 1].fseq) << "fseq rises";

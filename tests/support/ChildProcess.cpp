@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -42,6 +44,21 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
+// The program's file: a name without a '/' is looked up in $PATH, as a shell does; the name
+// itself when it is not found there (the start then fails).
+std::string programFile(const std::string& name) {
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "/usr/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        std::string file = (folder.empty() ? "." : folder) + "/" + name;
+        if (access(file.c_str(), X_OK) == 0)
+            return file;
+    }
+    return name;
+}
+
 // Opens `file` (or /dev/null) as `target`; false when it cannot.
 bool redirect(const char* file, int target) {
     int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -58,6 +75,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
                            const ChildOptions& options) {
     // Everything the child needs is made before the fork: between fork and exec a child of a
     // threaded process (GL drivers start threads) may only make async-signal-safe calls.
+    const std::string file = programFile(program);
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<std::string> env = environmentWith(options.environment);
@@ -86,7 +104,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         _exit(127);
     if (errors && !(sameFile ? dup2(STDOUT_FILENO, STDERR_FILENO) >= 0 : redirect(errors, STDERR_FILENO)))
         _exit(127);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(file.c_str(), argv.data(), envp.data());
     _exit(127);
 }
 

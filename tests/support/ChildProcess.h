@@ -2,7 +2,8 @@
 // A program run as a child process for the length of a test; terminated and reaped at the end.
 // The child is also killed when the test process dies first (a crash, a time-out kill), so a
 // sender never outlives its test and keeps publishing into later runs. Its exit status is the
-// program's own: it is started directly, never through a shell or a wrapper.
+// program's own: it is started directly, never through a shell or a wrapper. A program named
+// without a '/' is looked up in $PATH.
 //
 //   test::ChildOptions options;
 //   options.errors = dir.file("errors.txt");

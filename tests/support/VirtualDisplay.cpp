@@ -1,10 +1,8 @@
 #include "VirtualDisplay.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <sstream>
 #include <unistd.h>
 
 namespace test {
@@ -33,18 +31,6 @@ std::string readDisplayNumber(int fd) {
     }
 }
 
-// The program's file in $PATH; the name itself when it is not found (the start then fails).
-std::string inPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "/usr/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        std::string file = (folder.empty() ? "." : folder) + "/" + name;
-        if (access(file.c_str(), X_OK) == 0)
-            return file;
-    }
-    return name;
-}
-
 } // namespace
 
 VirtualDisplay::VirtualDisplay() {
@@ -55,7 +41,7 @@ VirtualDisplay::VirtualDisplay() {
     options.output = options.errors = log.file("xvfb.txt");
     options.descriptor3 = fds[1];
     server = std::make_unique<ChildProcess>(
-        inPath("Xvfb"),
+        "Xvfb",
         std::vector<std::string>{"-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
         options);
     close(fds[1]);

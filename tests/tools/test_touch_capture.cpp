@@ -2,20 +2,17 @@
 // through oscpack, frames shared out among several datagrams put back together, refused
 // datagrams; and the tool itself, run as a program against a truth file and live bundles.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <thread>
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include "TouchMetrics.h"
 #include "TuioCapture.h"
@@ -116,70 +113,48 @@ TEST(TuioCapture, RefusesDatagramsThatAreNoTuioFrame) {
 
 namespace {
 
-// The tool as a child process, its standard output and error read through pipes.
+// The tool as a child process, its standard output and error in files of the test's own.
 class Tool {
 public:
-    explicit Tool(std::vector<std::string> args) {
-        args.insert(args.begin(), TACTILON_TOUCH_QUALITY);
-        int out[2], err[2];
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            child = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        close(err[1]);
-        outFd = out[0], errFd = err[0];
+    explicit Tool(const std::vector<std::string>& args) {
+        test::ChildOptions options;
+        options.output = streams.file("output.txt");
+        options.errors = streams.file("errors.txt");
+        process = std::make_unique<test::ChildProcess>(TACTILON_TOUCH_QUALITY, args, options);
     }
-    ~Tool() {
-        if (child > 0 && !ended) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-        close(outFd);
-        close(errFd);
-    }
-    // The port from its "listening on 127.0.0.1:PORT" line, or 0.
+    bool started() const { return process->started(); }
+    // The port from its "listening on 127.0.0.1:PORT" line, or 0 when it ends or stays
+    // silent instead.
     int listeningPort() {
-        std::string seen;
-        char c;
-        pollfd p{errFd, POLLIN, 0};
-        while (seen.find('\n') == std::string::npos && poll(&p, 1, 30000) > 0 && read(errFd, &c, 1) == 1)
-            seen += c;
-        int port = 0;
-        return std::sscanf(seen.c_str(), "listening on 127.0.0.1:%d", &port) == 1 ? port : 0;
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             std::chrono::steady_clock::now() < until;) {
+            std::string seen = streams.read("errors.txt");
+            int port = 0;
+            if (seen.find('\n') != std::string::npos)
+                return std::sscanf(seen.c_str(), "listening on 127.0.0.1:%d", &port) == 1 ? port : 0;
+            if (process->hasEnded())
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
     }
     // Stops it as Ctrl-C would; its exit status and standard output.
     int stop(std::string& output) {
-        kill(child, SIGINT);
+        process->signal(SIGINT);
         return finish(output);
     }
     // Waits for its end; its exit status and standard output (and error, when asked).
     int finish(std::string& output, std::string* errors = nullptr) {
-        char buffer[4096];
-        for (ssize_t n; (n = read(outFd, buffer, sizeof(buffer))) > 0;)
-            output.append(buffer, size_t(n));
-        for (ssize_t n; errors && (n = read(errFd, buffer, sizeof(buffer))) > 0;)
-            errors->append(buffer, size_t(n));
-        int status = 0;
-        waitpid(child, &status, 0);
-        ended = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        int status = process->wait();
+        output = streams.read("output.txt");
+        if (errors)
+            *errors = streams.read("errors.txt");
+        return status;
     }
-    bool started() const { return child > 0; }
 
 private:
-    pid_t child = -1;
-    int outFd = -1, errFd = -1;
-    bool ended = false;
+    test::TempDir streams;
+    std::unique_ptr<test::ChildProcess> process;
 };
 
 } // namespace

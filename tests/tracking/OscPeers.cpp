@@ -1,15 +1,13 @@
 #include "OscPeers.h"
 
 #include <arpa/inet.h>
-#include <csignal>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
 
 namespace osctest {
 namespace {
@@ -68,55 +66,30 @@ std::vector<std::vector<char>> UdpReceiver::drain() {
 }
 
 OscDump::OscDump(int port) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return;
-    std::string portText = std::to_string(port);
-    const pid_t parent = getpid();
-    child = fork();
-    if (child == 0) {
-        // A listener must not outlive a test process that died without its destructor.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        execlp("oscdump", "oscdump", "-L", portText.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    out = pipeFds[0];
-    if (child < 0) {
-        close(out);
-        out = -1;
-    }
+    test::ChildOptions options;
+    options.output = printed.file("oscdump.txt");
+    child = std::make_unique<test::ChildProcess>(
+        "oscdump", std::vector<std::string>{"-L", std::to_string(port)}, options);
 }
 
-OscDump::~OscDump() {
-    if (child > 0) {
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-    }
-    if (out >= 0)
-        close(out);
+OscDump::~OscDump() = default;
+
+bool OscDump::started() const {
+    return child->started();
 }
 
 std::optional<std::string> OscDump::readLine(int waitMs) {
-    while (true) {
-        size_t newline = pending.find('\n');
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);;) {
+        std::string text = printed.read("oscdump.txt");
+        size_t newline = text.find('\n', consumed);
         if (newline != std::string::npos) {
-            std::string line = pending.substr(0, newline);
-            pending.erase(0, newline + 1);
+            std::string line = text.substr(consumed, newline - consumed);
+            consumed = newline + 1;
             return line;
         }
-        if (out < 0 || !waitReadable(out, waitMs))
+        if (std::chrono::steady_clock::now() >= until || child->hasEnded())
             return std::nullopt;
-        char buffer[4096];
-        ssize_t n = read(out, buffer, sizeof(buffer));
-        if (n <= 0)
-            return std::nullopt;
-        pending.append(buffer, size_t(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

@@ -4,10 +4,13 @@
 // read. Reads wait at most a few seconds for data and report "nothing" instead of hanging;
 // the tests check what arrives, never how fast.
 
+#include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#include "ChildProcess.h"
+#include "TestSupport.h"
 
 namespace osctest {
 
@@ -40,15 +43,15 @@ public:
     OscDump(const OscDump&) = delete;
     OscDump& operator=(const OscDump&) = delete;
 
-    bool started() const { return child > 0; }
+    bool started() const;
     // The next printed line, or nothing when none comes within the wait. The wait is long:
     // oscdump is another process, which a loaded machine may hold back for seconds.
     std::optional<std::string> readLine(int waitMs = 30000);
 
 private:
-    pid_t child = -1;
-    int out = -1;
-    std::string pending;
+    test::TempDir printed;
+    std::unique_ptr<test::ChildProcess> child;
+    size_t consumed = 0; // bytes of its output already returned as lines
 };
 
 } // namespace osctest

@@ -100,3 +100,12 @@ std::string ofTrim(const std::string& text) {
     size_t e = text.find_last_not_of(ws);
     return text.substr(b, e - b + 1);
 }
+
+std::string of::priv::logExcerpt(const std::string& text) {
+    const size_t limit = 40;
+    std::string line = text.substr(0, limit);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return text.size() > limit ? line + "..." : line;
+}

@@ -10,17 +10,11 @@
 
 #include "ofFileUtils.h"
 #include "ofLog.h"
-#include "ofXmlNesting.h"
+#include "ofXmlParse.h"
 
 namespace {
 
-const std::string utf8Bom = "\xEF\xBB\xBF";
-
-// Bytes as bytes: the UTF-8 mode of the parser can step past the end of the text on a
-// truncated multi-byte sequence. The depth check reads in the same encoding as the parser.
-constexpr TiXmlEncoding parseEncoding = TIXML_ENCODING_LEGACY;
-
-// [SECTION] Checks before and after parsing
+// [SECTION] Checks after parsing
 
 // TinyXML accepts a few things that are not XML; a settings file holding them was not
 // written by us and is treated like any other broken file.
@@ -201,29 +195,10 @@ bool ofXml::loadFromBuffer(const std::string& text) {
     return true;
 }
 
-std::string ofXml::parse(const std::string& input) {
+std::string ofXml::parse(const std::string& text) {
     clear();
-    std::string text = input.compare(0, utf8Bom.size(), utf8Bom) == 0 ? input.substr(utf8Bom.size()) : input;
-    if (text.find('\0') != std::string::npos)
-        return "not well-formed: the text holds a zero byte";
-
-    // Keep the text of elements as it stands (the whole text, white space included).
-    bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
-    TiXmlBase::SetCondenseWhiteSpace(false);
-    // The parser is recursive: a deep text is refused before it can exhaust the stack.
-    bool tooDeep = of::priv::xmlNestingDepth(text.c_str(), parseEncoding, maxDepth) > maxDepth;
-    const char* end = tooDeep ? nullptr : doc->Parse(text.c_str(), nullptr, parseEncoding);
-    TiXmlBase::SetCondenseWhiteSpace(condensed);
-
-    if (tooDeep)
-        return "not well-formed or too deep: elements nest deeper than " + std::to_string(maxDepth) +
-               " levels";
-
-    if (doc->Error())
-        return "not well-formed: " + std::string(doc->ErrorDesc()) + " at line " +
-               std::to_string(doc->ErrorRow()) + ", column " + std::to_string(doc->ErrorCol());
-    if (end && text.find_first_not_of(" \t\r\n", size_t(end - text.c_str())) != std::string::npos)
-        return "not well-formed: text after the root element";
+    if (std::string problem = ofXmlParseGuarded(text, *doc); !problem.empty())
+        return problem;
     if (std::string problem = structuralProblem(*doc); !problem.empty())
         return "not well-formed: " + problem;
     cursor = doc->RootElement();

@@ -32,16 +32,17 @@
 #include <sstream>
 #include <string>
 
+#include "ofXmlParse.h"
+
 class TiXmlDocument;
 class TiXmlNode;
 class TiXmlElement;
 
 class ofXml {
 public:
-    // Elements nest at most this deep (the root element is level 1). Deeper documents are
-    // refused before parsing: the parser is recursive, so a hostile file could otherwise
-    // exhaust the stack.
-    static constexpr int maxDepth = 256;
+    // Elements nest at most this deep (the root element is level 1); deeper documents are
+    // refused before parsing (ofXmlParse.h).
+    static constexpr int maxDepth = ofXmlMaxDepth;
 
     ofXml();
     ~ofXml();

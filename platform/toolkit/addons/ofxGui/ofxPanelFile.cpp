@@ -19,26 +19,10 @@ std::string elementName(const ofAbstractParameter& p) {
 
 // [SECTION] Text forms
 
-// One number by stream extraction. A number beyond the type's range reads as the type's
-// largest (or lowest) value, as the stream gives it; false when no number begins there.
-template <class T> bool extractNumber(std::istream& in, T& out) {
-    T value{};
-    in >> value;
-    if (in.fail()) {
-        // A failed extraction that stored zero found no number; one that stored a limit
-        // found a number too large for the type.
-        if (value == T{})
-            return false;
-        in.clear(in.rdstate() & ~std::ios::failbit);
-    }
-    out = value;
-    return true;
-}
-
 template <class T> std::optional<T> parse(const std::string& text) {
     std::istringstream in(text);
     T value{};
-    if (!extractNumber(in, value))
+    if (!of::priv::extractNumber(in, value))
         return std::nullopt;
     return value;
 }
@@ -63,7 +47,7 @@ template <> std::optional<ofVec3f> parse<ofVec3f>(const std::string& text) {
                 return std::nullopt;
             in.ignore();
         }
-        if (!extractNumber(in, v[i]))
+        if (!of::priv::extractNumber(in, v[i]))
             return std::nullopt;
     }
     return v;
@@ -76,15 +60,6 @@ template <class T> const char* expected() {
         return "not three numbers";
     else
         return "not a number";
-}
-
-// A file's text as a log line can show it: one line, not too long.
-std::string shown(const std::string& text) {
-    const size_t limit = 40;
-    std::string out;
-    for (char c : text.substr(0, limit))
-        out += static_cast<unsigned char>(c) < 32 ? '?' : c;
-    return text.size() > limit ? out + "..." : out;
 }
 
 struct Where {
@@ -101,9 +76,9 @@ template <class T> bool readAs(ofAbstractParameter& p, const std::string& text, 
         typed->set(*value);
         return true;
     }
-    ofLogWarning(logModule) << "\"" << where.file << "\": <" << where.element << "> holds \"" << shown(text)
-                            << "\", " << expected<T>() << "; \"" << p.getName() << "\" stays "
-                            << ofToString(typed->get());
+    ofLogWarning(logModule) << "\"" << where.file << "\": <" << where.element << "> holds \""
+                            << of::priv::logExcerpt(text) << "\", " << expected<T>() << "; \"" << p.getName()
+                            << "\" stays " << ofToString(typed->get());
     return true;
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+// What stands behind the sensor's interfaces (Kinect.h): something that has a frame due at a
+// time of the toolkit clock, and makes it. A driver for real hardware would be one more
+// implementation of this.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "GroundTruth.h"
+#include "Kinect.h"
+
+namespace kinect {
+
+struct SensorFrame {
+    int64_t number = 0;
+    std::vector<UINT16> depth;    // kKinectFrameWidth x kKinectFrameHeight, row by row
+    std::vector<UINT16> infrared; // the same
+    FrameTruth truth;             // what the scene held (empty for sources without one)
+};
+
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // The newest frame due at a time of the toolkit clock (microseconds); -1 while none is.
+    virtual int64_t frameDue(uint64_t micros) const = 0;
+    virtual std::shared_ptr<const SensorFrame> frame(int64_t number) = 0;
+};
+
+// The simulated sensor (SimulatedSensor.h): 30 frames a second.
+std::unique_ptr<FrameSource> makeSimulatedSource();
+// No camera attached: no frame is ever due.
+std::unique_ptr<FrameSource> makeAbsentSource();
+
+} // namespace kinect

@@ -1,0 +1,72 @@
+#pragma once
+// What really happened in a frame of the simulated sensor, for tests and tools to compare the
+// tracked touches with.
+//
+// Each fingertip of an extended finger of a hand in view is listed, touching or hovering.
+// Its point is the tip's contact point: the lowest point of the fingertip, which lies on the
+// table while it touches (the camera sees the top of the tip above it, about 12 mm higher,
+// and the finger rising behind it). Coordinates are those of CameraModel.h: pixels of the raw,
+// unmirrored image (pixel (i, j) centred on (i, j)), camera points in metres with x right,
+// y up in the raw image and z towards the viewer.
+//
+// A stroke is one touch from touch-down to lift-off; its number is the same in every frame
+// of the touch and is never given to another touch, also not in later loops of the scene.
+//
+// The CSV form, one row per fingertip per frame, "frame,time,stroke,state,px,py,x,y,z":
+// the sensor's frame counter, a time in seconds (the caller's choice: CLOCK_MONOTONIC when a
+// running program took the frame), the stroke (empty while hovering), "touch" or "hover",
+// the pixel position and the camera point. A frame without a fingertip has one row with
+// only its frame and time.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ofVec2f.h"
+#include "ofVec3f.h"
+
+namespace kinect {
+
+enum class TipState { Touch, Hover };
+
+struct Fingertip {
+    int hand = 0;   // index of the hand in the scene's script
+    int finger = 0; // 0 thumb, 1 index, 2 middle, 3 ring, 4 little
+    TipState state = TipState::Hover;
+    int64_t stroke = 0; // from 1 while touching, 0 while hovering
+    ofVec2f pixel;      // contact point in raw image pixels
+    ofVec3f camera;     // contact point in camera coordinates (metres)
+    float height = 0;   // contact point above the table, millimetres (0 while touching)
+    float radius = 0;   // half the fingertip's width, millimetres
+};
+
+struct FrameTruth {
+    int64_t frame = 0;     // the sensor's frame counter
+    double sensorTime = 0; // seconds of the toolkit clock at which the frame is due
+    std::vector<Fingertip> tips;
+};
+
+// Writes ground truth rows to a CSV file, flushed after each frame.
+class TruthCsv {
+public:
+    TruthCsv() = default;
+    ~TruthCsv();
+    TruthCsv(const TruthCsv&) = delete;
+    TruthCsv& operator=(const TruthCsv&) = delete;
+
+    // Creates (or empties) the file and writes the header line; false when it cannot.
+    bool open(const std::string& path);
+    bool isOpen() const { return file != nullptr; }
+    void write(const FrameTruth& truth, double time);
+
+    static const char* header() { return "frame,time,stroke,state,px,py,x,y,z"; }
+
+private:
+    std::FILE* file = nullptr;
+};
+
+// Seconds of CLOCK_MONOTONIC, the clock other processes can compare with.
+double monotonicSeconds();
+
+} // namespace kinect

@@ -1,0 +1,32 @@
+#include "SensorChoice.h"
+
+#include "ofLog.h"
+
+namespace kinect {
+
+SensorChoice chooseSensor(const char* value) {
+    std::string text = value ? value : "";
+    SensorChoice choice;
+    if (text.empty() || text == "synthetic")
+        return choice;
+    if (text == "none") {
+        choice.simulated = false;
+        return choice;
+    }
+    std::string reason;
+    if (text.rfind("fail:", 0) == 0) {
+        std::string error;
+        choice.faults = FaultPlan::parse(text.substr(5), error);
+        if (choice.faults)
+            return choice;
+        reason = error + "; ";
+    }
+    ofLogError("kinect")
+        << "TACTILON_SENSOR=\"" << text << "\" is not understood (" << reason
+        << "use synthetic, the default, none or fail:<step>:<code>[,...]); running without a "
+           "sensor, as with none";
+    choice.simulated = false;
+    return choice;
+}
+
+} // namespace kinect

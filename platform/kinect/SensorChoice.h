@@ -1,0 +1,27 @@
+#pragma once
+// Which sensor GetDefaultKinectSensor makes, from the environment:
+//
+//   TACTILON_SENSOR        "synthetic" (or unset or empty): the simulated sensor;
+//                          "none": a machine without a camera: the sensor opens, frames never come;
+//                          "fail:<rules>": the simulated sensor with failures injected, for
+//                          tests (FaultPlan.h);
+//                          anything else: one error line naming these values, then as "none".
+//   TACTILON_SENSOR_TRUTH  a file to write the simulated sensor's ground truth to, one row per
+//                          fingertip per frame taken (GroundTruth.h), flushed per frame.
+
+#include <optional>
+#include <string>
+
+#include "FaultPlan.h"
+
+namespace kinect {
+
+struct SensorChoice {
+    bool simulated = true;
+    std::optional<FaultPlan> faults;
+};
+
+// The choice for a value of TACTILON_SENSOR (null when unset); logs an error for an unknown one.
+SensorChoice chooseSensor(const char* value);
+
+} // namespace kinect

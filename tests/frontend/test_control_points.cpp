@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <opencv2/calib3d.hpp>
+
+#include "Calibration.h"
+#include "ControlPoints.h"
+#include "FrontEndRecordTest.h"
+
+using frontendtest::FrontEndRecordTest;
+
+namespace {
+
+void expectNear(const ofVec2f& actual, const ofVec2f& expected, float tolerance, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+}
+
+// OpenCV's own estimate for the two lists, for column vectors.
+cv::Mat estimate(const std::vector<ofVec2f>& from, const std::vector<ofVec2f>& to) {
+    std::vector<cv::Point2f> a, b;
+    for (const ofVec2f& p : from)
+        a.emplace_back(p.x, p.y);
+    for (const ofVec2f& p : to)
+        b.emplace_back(p.x, p.y);
+    return cv::findHomography(a, b, 0, 3.0);
+}
+
+const std::vector<ofVec2f> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+
+} // namespace
+
+// [SECTION] Layout
+
+TEST(ControlPointLayout, FourCornersAreTheSquaresInscribedInBothCircles) {
+    ControlPoints points;
+    points.layoutCircle(4, 384, 480);
+    const std::vector<ofVec2f> src = {
+        {106.093f, 62.093f}, {405.907f, 62.093f}, {405.907f, 361.907f}, {106.093f, 361.907f}};
+    const std::vector<ofVec2f> dst = {
+        {56.236f, 104.236f}, {327.765f, 104.236f}, {327.764f, 375.765f}, {56.236f, 375.764f}};
+    ASSERT_EQ(points.src.size(), 4u);
+    ASSERT_EQ(points.dst.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        expectNear(points.src[i], src[i], 0.0005f, "source");
+        expectNear(points.dst[i], dst[i], 0.0005f, "destination");
+    }
+}
+
+TEST(ControlPointLayout, OddCountsStartAtTheTopAndEvenOnesHalfAStepBefore) {
+    ControlPoints points;
+    points.layoutCircle(5, 384, 480);
+    ASSERT_EQ(points.src.size(), 5u);
+    expectNear(points.src[0], {256, 0}, 1e-4f, "five: first source point");
+    expectNear(points.dst[0], {192, 240 - 192}, 1e-4f, "five: first destination point");
+
+    points.layoutCircle(6, 384, 480);
+    ASSERT_EQ(points.dst.size(), 6u);
+    expectNear(points.dst[2], {384, 240}, 1e-4f, "six: the third point on the right border");
+    // Edge 0 is the top edge: the top of the circle lies midway between the first two points.
+    expectNear((points.src[0] + points.src[1]) * 0.5f, {256, 212 - 212 * std::cos(float(M_PI) / 6)}, 1e-3f,
+               "six: top edge");
+}
+
+TEST(ControlPointLayout, ANewLayoutReplacesEveryEarlierPoint) {
+    ControlPoints points;
+    points.src = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}};
+    points.dst = points.src;
+    points.layoutCircle(4, 384, 480);
+    ControlPoints fresh;
+    fresh.layoutCircle(4, 384, 480);
+    EXPECT_EQ(points.src, fresh.src);
+    EXPECT_EQ(points.dst, fresh.dst);
+}
+
+// [SECTION] Picking, dragging, releasing
+
+TEST(ControlPointPicking, TheFirstPointInReachWinsNotTheNearest) {
+    const std::vector<ofVec2f> points = {{120, 100}, {105, 100}};
+    EXPECT_EQ(findPoint({100, 100}, 25, points), 0) << "20 pixels away, but first";
+    EXPECT_EQ(findPoint({100, 100}, 10, points), 1);
+}
+
+TEST(ControlPointPicking, APointExactlyAtTheRadiusIsOutOfReach) {
+    EXPECT_EQ(findPoint({100, 100}, 25, {{125, 100}}), -1);
+    EXPECT_EQ(findPoint({100, 100}, 25, {{115, 120}}), -1) << "15, 20: 25 pixels";
+    EXPECT_EQ(findPoint({100, 100}, 25, {{124.99f, 100}}), 0);
+    EXPECT_EQ(findPoint({100, 100}, 25, {}), -1);
+}
+
+TEST_F(FrontEndRecordTest, APressInReachOfASourceAndADestinationPointSelectsTheSource) {
+    app->controlPoints.src = {{511, 100}, {0, 0}, {0, 423}, {300, 300}};
+    app->controlPoints.dst = {{18, 100}, {200, 0}, {200, 200}, {0, 200}};
+    app->mousePressed(530, 100, 0);
+    EXPECT_EQ(app->selectedSrc, 0);
+    EXPECT_EQ(app->selectedDst, -1);
+    EXPECT_EQ(app->lastMouse, ofVec2f(530, 100));
+    app->mouseReleased(530, 100, 0);
+
+    app->mousePressed(512 + 200, 205, 0);
+    EXPECT_EQ(app->selectedSrc, -1);
+    EXPECT_EQ(app->selectedDst, 2) << "the output view lies 512 pixels to the right";
+}
+
+TEST_F(FrontEndRecordTest, ADraggedSourcePointFollowsTheMotionAndHoldsAtTheEdge) {
+    app->controlPoints.src = {{505, 100}, {0, 0}, {0, 423}, {300, 300}};
+    app->controlPoints.dst = square;
+    app->mousePressed(505, 100, 0);
+    ASSERT_EQ(app->selectedSrc, 0);
+    app->mouseDragged(525, 90, 0);
+    EXPECT_EQ(app->controlPoints.src[0], ofVec2f(511, 90));
+    EXPECT_TRUE(app->homographyDirty);
+    app->mouseDragged(515, 90, 0);
+    EXPECT_EQ(app->controlPoints.src[0], ofVec2f(501, 90)) << "moving back moves it back at once";
+    app->mouseDragged(515, -1000, 0);
+    EXPECT_EQ(app->controlPoints.src[0], ofVec2f(501, 0));
+    app->homographyDirty = false;
+    app->mouseDragged(515, -1000, 0);
+    EXPECT_TRUE(app->homographyDirty) << "every drag with a selection, moved or not";
+}
+
+TEST_F(FrontEndRecordTest, ADraggedDestinationPointIsClampedToTheOutputSize) {
+    app->controlPoints.src = square;
+    app->controlPoints.dst = {{370, 470}, {0, 0}, {0, 10}, {10, 10}};
+    app->outputWidth = 384;
+    app->outputHeight = 480;
+    app->mousePressed(512 + 370, 470, 0);
+    ASSERT_EQ(app->selectedDst, 0);
+    app->mouseDragged(512 + 400, 500, 0);
+    EXPECT_EQ(app->controlPoints.dst[0], ofVec2f(383, 479));
+    app->mouseReleased(512 + 390, 490, 0);
+    EXPECT_EQ(app->controlPoints.dst[0], ofVec2f(373, 469)) << "the release applies the last motion";
+    EXPECT_EQ(app->selectedDst, -1);
+}
+
+TEST_F(FrontEndRecordTest, DraggingWithoutASelectionOnlyFollowsTheMouse) {
+    app->controlPoints.src = square;
+    app->controlPoints.dst = square;
+    app->mousePressed(300, 300, 0);
+    EXPECT_EQ(app->selectedSrc, -1);
+    EXPECT_EQ(app->selectedDst, -1);
+    app->mouseDragged(310, 320, 0);
+    EXPECT_EQ(app->lastMouse, ofVec2f(310, 320));
+    EXPECT_FALSE(app->homographyDirty);
+    EXPECT_EQ(app->controlPoints.src, square);
+    EXPECT_EQ(app->controlPoints.dst, square);
+}
+
+TEST_F(FrontEndRecordTest, EveryReleaseRequestsACalibrationWhileAutoCalibrateIsOn) {
+    std::string out = printed([&] { app->mouseReleased(700, 800, 2); });
+    EXPECT_EQ(out, "Calibrate\n");
+    EXPECT_TRUE(app->calibrateRequested);
+    EXPECT_FALSE(app->calibrate.get()) << "the button springs back";
+
+    app->calibrateRequested = false;
+    app->autoCalibrateParam = false;
+    out = printed([&] { app->mouseReleased(700, 800, 0); });
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(app->calibrateRequested);
+}
+
+// [SECTION] The homography
+
+TEST_F(FrontEndRecordTest, TheHomographyMapsEverySourcePointOntoItsDestination) {
+    app->controlPoints.layoutCircle(4, 384, 480);
+    app->computeHomography();
+    for (size_t i = 0; i < 4; ++i)
+        expectNear(projectPoint(app->homography, app->controlPoints.src[i]), app->controlPoints.dst[i], 1e-3f,
+                   "default corners");
+    // The same order in both lists: a positive determinant and OpenCV's estimate unchanged,
+    // laid out for row vectors.
+    cv::Mat h = estimate(app->controlPoints.src, app->controlPoints.dst);
+    ASSERT_GT(cv::determinant(h), 0);
+    const ofMatrix4x4& m = app->homography;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(m(c == 2 ? 3 : c, r == 2 ? 3 : r), float(h.at<double>(r, c))) << r << ", " << c;
+    EXPECT_EQ(m(0, 2), 0.0f);
+    EXPECT_EQ(m(2, 2), 1.0f);
+    EXPECT_EQ(m(3, 2), 0.0f);
+    EXPECT_EQ(m(2, 3), 0.0f);
+}
+
+TEST_F(FrontEndRecordTest, AMirroredAssignmentStoresTheNegatedEstimate) {
+    app->controlPoints.layoutCircle(5, 384, 480);
+    std::vector<ofVec2f>& dst = app->controlPoints.dst;
+    dst = {dst[0], dst[4], dst[3], dst[2], dst[1]};
+    cv::Mat h = estimate(app->controlPoints.src, dst);
+    ASSERT_LT(cv::determinant(h), 0);
+    app->computeHomography();
+    EXPECT_EQ(app->homography(0, 0), float(-h.at<double>(0, 0)));
+    EXPECT_EQ(app->homography(3, 3), float(-h.at<double>(2, 2)));
+    EXPECT_EQ(app->homography(1, 3), float(-h.at<double>(2, 1)));
+    // The negation changes no mapping; w is what flips sign.
+    for (size_t i = 0; i < 5; ++i)
+        expectNear(projectPoint(app->homography, app->controlPoints.src[i]), dst[i], 0.05f, "mirrored");
+}
+
+TEST_F(FrontEndRecordTest, WithoutAnEstimateThePreviousHomographyIsKeptWithOneWarning) {
+    app->controlPoints.layoutCircle(4, 384, 480);
+    app->computeHomography();
+    const ofMatrix4x4 previous = app->homography;
+    const ofVec2f inf(std::numeric_limits<float>::infinity(), 0);
+    const std::vector<std::vector<ofVec2f>> hopeless = {
+        {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, // on one line: OpenCV gives an empty matrix
+        {{5, 5}, {5, 5}, {5, 5}, {5, 5}}, // one point four times: likewise
+        {{0, 0}, {10, 0}, {10, 10}, inf}, // not finite: an estimate of NaNs
+    };
+    for (const std::vector<ofVec2f>& src : hopeless) {
+        test::LogCapture log;
+        app->controlPoints.src = src;
+        app->computeHomography();
+        EXPECT_EQ(app->homography, previous);
+        EXPECT_EQ(log.count(OF_LOG_WARNING, "ofxTactilonApp"), 1u);
+        EXPECT_EQ(log.entries().size(), 1u);
+    }
+}
+
+TEST_F(FrontEndRecordTest, ADegenerateButFiniteEstimateIsStoredAsComputed) {
+    app->controlPoints.src = square;
+    app->controlPoints.dst = {{0, 0}, {0, 0}, {10, 10}, {10, 10}};
+    cv::Mat h = estimate(app->controlPoints.src, app->controlPoints.dst);
+    ASSERT_FALSE(h.empty());
+    ASSERT_EQ(cv::determinant(h), 0);
+    test::LogCapture log;
+    app->computeHomography();
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_EQ(app->homography(1, 0), float(h.at<double>(0, 1)));
+    EXPECT_EQ(app->homography(1, 1), float(h.at<double>(1, 1)));
+    EXPECT_FALSE(app->homography.isIdentity());
+}
+
+// [SECTION] Labels and the polygon test
+
+TEST_F(FrontEndRecordTest, LabelsSitTwelvePixelsInwardsCentredAndFourDown) {
+    app->controlPoints.layoutCircle(4, 384, 480);
+    const std::vector<ofVec2f>& src = app->controlPoints.src;
+    expectNear(src[0] + app->labelOffset(0), {111.08f, 74.58f}, 0.01f, "label 0");
+    expectNear(src[1] + app->labelOffset(1), {393.92f, 74.58f}, 0.01f, "label 1");
+    // Two digits are 15 pixels wide; a point without a distinct opposite gets no inward step.
+    app->controlPoints.src.assign(11, ofVec2f(50, 50));
+    EXPECT_EQ(app->labelOffset(10), ofVec2f(-7.5f, 4));
+    EXPECT_EQ(app->labelOffset(3), ofVec2f(-3.5f, 4));
+}
+
+TEST(PointInPolygon, FollowsTheEvenOddRule) {
+    const std::vector<ofVec2f> notch = {{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}};
+    struct Case {
+        ofVec2f p;
+        bool inside;
+    };
+    for (const Case& c : std::vector<Case>{{{5, 2}, true},
+                                           {{5, 8}, false}, // in the notch
+                                           {{2, 6}, true},
+                                           {{-1, 5}, false},
+                                           {{11, 5}, false},
+                                           {{5, -0.5f}, false}})
+        EXPECT_EQ(pointInPolygon(c.p, notch), c.inside) << c.p.x << ", " << c.p.y;
+    EXPECT_FALSE(pointInPolygon({0, 0}, {}));
+    // A polygon that crosses itself: both lobes of the bow tie are inside, above and below not.
+    const std::vector<ofVec2f> bowTie = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    EXPECT_TRUE(pointInPolygon({2, 5}, bowTie));
+    EXPECT_TRUE(pointInPolygon({8, 5}, bowTie));
+    EXPECT_FALSE(pointInPolygon({5, 2}, bowTie));
+}
+
+TEST(MovePointClamped, AddsThenClampsEachCoordinate) {
+    ofVec2f p(5, 5);
+    movePointClamped(p, {-10, 3}, 20, 20);
+    EXPECT_EQ(p, ofVec2f(0, 8));
+    movePointClamped(p, {30, 30}, 20, 15);
+    EXPECT_EQ(p, ofVec2f(20, 15));
+}

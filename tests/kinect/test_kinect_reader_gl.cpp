@@ -1,0 +1,230 @@
+// The front end's camera reader against the depth camera layer's injected failures: its
+// console lines, what a failed or partial update leaves, its textures and what it holds.
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GLTestContext.h"
+#include "KinectObjects.h"
+#include "KinectReader.h"
+#include "KinectTestSupport.h"
+#include "TestSupport.h"
+
+using kinecttest::ScopedEnv;
+
+namespace {
+
+constexpr int64_t kFirstFrame = 30; // due at the clock's start, 1 s
+
+class KinectReaderTest : public test::GLTest {
+protected:
+    void SetUp() override {
+        test::GLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ofDisableArbTex(); // as the front end's set-up does
+    }
+    void TearDown() override {
+        reader.reset();
+        EXPECT_EQ(kinect::liveObjects().total(), 0) << "the reader left sensor objects behind";
+        ofEnableArbTex();
+        test::GLTest::TearDown();
+    }
+
+    // A new reader opened under TACTILON_SENSOR = value; what the opening printed.
+    std::string open(const char* value) {
+        ScopedEnv sensor("TACTILON_SENSOR", value);
+        reader = std::make_unique<KinectReader>();
+        return printed([&] { reader->open(); });
+    }
+    // One update with the clock at frame n; what it printed.
+    std::string updateAt(int64_t n) {
+        clock.setMicros(uint64_t(n) * 1000000 / 30 + 1);
+        return printed([&] { reader->update(); });
+    }
+    static std::string printed(const std::function<void()>& call) {
+        ::testing::internal::CaptureStdout();
+        call();
+        return ::testing::internal::GetCapturedStdout();
+    }
+    static std::vector<uint16_t> values(const ofShortPixels& pixels) {
+        return std::vector<uint16_t>(pixels.getData(), pixels.getData() + pixels.size());
+    }
+    // What the GL itself holds, not what the texture object recorded.
+    static GLint storedFormat(const ofTexture& texture) {
+        GLint format = 0;
+        glBindTexture(GL_TEXTURE_2D, texture.getTextureData().textureID);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return format;
+    }
+    static std::vector<uint16_t> readBack(const ofTexture& texture) {
+        ofShortPixels pixels;
+        EXPECT_TRUE(texture.readToPixels(pixels));
+        return values(pixels);
+    }
+
+    test::ManualClock clock{1000};
+    ScopedEnv truth{"TACTILON_SENSOR_TRUTH", nullptr};
+    std::unique_ptr<KinectReader> reader;
+};
+
+} // namespace
+
+TEST_F(KinectReaderTest, AFailedOpenPrintsTheCallAndItsSignedCodeAndLeavesTheReaderIdle) {
+    struct Case {
+        const char* sensor;
+        const char* line;
+        bool sensorHeld;
+    };
+    const Case cases[] = {
+        {"fail:sensor:-2147467259", "error: code = -2147467259, GetDefaultKinectSensor(&m_pKinectSensor)\n",
+         false},
+        {"fail:open:0x80070005", "error: code = -2147024891, m_pKinectSensor->Open()\n", true},
+        {"fail:reader:-1",
+         "error: code = -1, m_pKinectSensor->OpenMultiSourceFrameReader( "
+         "FrameSourceTypes::FrameSourceTypes_Depth | "
+         "FrameSourceTypes::FrameSourceTypes_Infrared , &m_pMultiSourceFrameReader)\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(open(c.sensor), c.line);
+        EXPECT_EQ(reader->m_pKinectSensor != nullptr, c.sensorHeld) << c.sensor;
+        EXPECT_EQ(reader->m_pMultiSourceFrameReader, nullptr);
+        EXPECT_EQ(updateAt(kFirstFrame + 10), "");
+        EXPECT_FALSE(reader->irTexture.isAllocated());
+        EXPECT_FALSE(reader->depthTexture.isAllocated());
+        EXPECT_FALSE(reader->depthPixels.isAllocated());
+        reader.reset();
+        EXPECT_EQ(kinect::liveObjects().total(), 0) << c.sensor;
+    }
+    EXPECT_GL_OK();
+}
+
+TEST_F(KinectReaderTest, TheFirstFrameAllocatesSixteenBitTexturesLaterOnesOnlyUpload) {
+    EXPECT_EQ(open("synthetic"), "");
+    EXPECT_EQ(updateAt(kFirstFrame), "");
+    kinecttest::Frame first = kinecttest::simulatedFrame(kFirstFrame);
+    EXPECT_EQ(values(reader->depthPixels), first.depth);
+    EXPECT_EQ(values(reader->irPixels), first.infrared);
+    for (ofTexture* texture : {&reader->depthTexture, &reader->irTexture}) {
+        ASSERT_TRUE(texture->isAllocated());
+        EXPECT_EQ(texture->getWidth(), 512);
+        EXPECT_EQ(texture->getHeight(), 424);
+        EXPECT_EQ(texture->getTextureData().textureTarget, GLenum(GL_TEXTURE_2D));
+        EXPECT_EQ(storedFormat(*texture), GL_R16);
+    }
+    EXPECT_EQ(reader->depthPixels.getNumChannels(), 1u);
+    EXPECT_EQ(readBack(reader->depthTexture), first.depth);
+    GLuint depthId = reader->depthTexture.getTextureData().textureID;
+    GLuint irId = reader->irTexture.getTextureData().textureID;
+
+    EXPECT_EQ(updateAt(kFirstFrame + 1), "");
+    kinecttest::Frame second = kinecttest::simulatedFrame(kFirstFrame + 1);
+    EXPECT_EQ(reader->depthTexture.getTextureData().textureID, depthId);
+    EXPECT_EQ(reader->irTexture.getTextureData().textureID, irId);
+    EXPECT_EQ(readBack(reader->depthTexture), second.depth);
+    EXPECT_EQ(readBack(reader->irTexture), second.infrared);
+    EXPECT_GL_OK();
+}
+
+TEST_F(KinectReaderTest, ADepthOfZeroStaysZeroInPixelsAndTexture) {
+    open("synthetic");
+    updateAt(kFirstFrame);
+    std::vector<uint16_t> pixels = values(reader->depthPixels), texture = readBack(reader->depthTexture);
+    long zeros = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i] == 0) {
+            ++zeros;
+            ASSERT_EQ(texture[i], 0) << "pixel " << i;
+        }
+    EXPECT_GT(zeros, 50); // dropouts on the table, holes on the floor and at the table's edge
+    EXPECT_EQ(texture, pixels);
+}
+
+TEST_F(KinectReaderTest, AFailedOrPendingAcquisitionChangesNothingAndPrintsNothing) {
+    open("fail:latest:-2147467259@2-2");
+    updateAt(kFirstFrame);
+    std::vector<uint16_t> depth = values(reader->depthPixels), ir = values(reader->irPixels);
+    EXPECT_EQ(updateAt(kFirstFrame), "");     // pending: no new frame yet
+    EXPECT_EQ(updateAt(kFirstFrame + 1), ""); // fails
+    EXPECT_EQ(values(reader->depthPixels), depth);
+    EXPECT_EQ(values(reader->irPixels), ir);
+    EXPECT_EQ(readBack(reader->depthTexture), depth);
+    EXPECT_EQ(readBack(reader->irTexture), ir);
+    EXPECT_EQ(reader->pMultiSourceFrame, nullptr);
+    updateAt(kFirstFrame + 2);
+    EXPECT_EQ(values(reader->depthPixels), kinecttest::simulatedFrame(kFirstFrame + 2).depth);
+}
+
+TEST_F(KinectReaderTest, EachStreamIsTakenOnItsOwnAsFarAsTheUpdateGets) {
+    // The second update's step that fails, and which stream it still updates.
+    struct Case {
+        const char* sensor;
+        bool depth, infrared;
+        bool line;
+    };
+    const Case cases[] = {
+        {"fail:irframe:-1@2", true, false, false},      {"fail:depthframe:-1@2", false, true, false},
+        {"fail:depthref:-1@2", false, false, false},    {"fail:irref:-1@2", false, false, false},
+        {"fail:depthbuffer:-1@2", false, false, false}, {"fail:irbuffer:-1@2", true, false, false},
+        {"fail:depthsize:1000@2", false, true, true},   {"fail:irsize:0@2", true, false, true},
+    };
+    for (const Case& c : cases) {
+        open(c.sensor);
+        updateAt(kFirstFrame);
+        std::string shown = updateAt(kFirstFrame + 1);
+        kinecttest::Frame first = kinecttest::simulatedFrame(kFirstFrame);
+        kinecttest::Frame second = kinecttest::simulatedFrame(kFirstFrame + 1);
+        EXPECT_EQ(values(reader->depthPixels), c.depth ? second.depth : first.depth) << c.sensor;
+        EXPECT_EQ(readBack(reader->depthTexture), c.depth ? second.depth : first.depth) << c.sensor;
+        EXPECT_EQ(values(reader->irPixels), c.infrared ? second.infrared : first.infrared) << c.sensor;
+        EXPECT_EQ(readBack(reader->irTexture), c.infrared ? second.infrared : first.infrared) << c.sensor;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), c.line ? 1 : 0) << c.sensor << ": " << shown;
+        EXPECT_EQ(reader->pDepthFrameReference, nullptr);
+        EXPECT_EQ(reader->pIRFrameReference, nullptr);
+        reader.reset();
+        EXPECT_EQ(kinect::liveObjects().total(), 0) << c.sensor;
+    }
+}
+
+TEST_F(KinectReaderTest, InfraredWaitsForItsFirstFrameWhileDepthComes) {
+    open("fail:irframe:-1@1-1");
+    updateAt(kFirstFrame);
+    EXPECT_TRUE(reader->depthTexture.isAllocated());
+    EXPECT_FALSE(reader->irTexture.isAllocated());
+    EXPECT_FALSE(reader->irPixels.isAllocated());
+    updateAt(kFirstFrame + 1);
+    EXPECT_TRUE(reader->irTexture.isAllocated());
+    EXPECT_EQ(readBack(reader->irTexture), kinecttest::simulatedFrame(kFirstFrame + 1).infrared);
+}
+
+TEST_F(KinectReaderTest, AShortBufferIsRefusedWithOneLineForARunOfThem) {
+    open("fail:depthsize:100@2-3");
+    updateAt(kFirstFrame);
+    std::vector<uint16_t> first = values(reader->depthPixels);
+    EXPECT_EQ(updateAt(kFirstFrame + 1),
+              "error: the depth frame holds 100 values, not 512 x 424; such frames are skipped\n");
+    EXPECT_EQ(updateAt(kFirstFrame + 2), "");
+    EXPECT_EQ(values(reader->depthPixels), first);
+    EXPECT_EQ(updateAt(kFirstFrame + 3), "");
+    EXPECT_EQ(values(reader->depthPixels), kinecttest::simulatedFrame(kFirstFrame + 3).depth);
+}
+
+TEST_F(KinectReaderTest, AnUpdateHoldsOnlyItsFramesAndTheReaderLetsGoOfAll) {
+    open("synthetic");
+    updateAt(kFirstFrame);
+    updateAt(kFirstFrame + 1);
+    kinect::ObjectCount held = kinect::liveObjects();
+    EXPECT_EQ(held.sensors, 1);
+    EXPECT_EQ(held.readers, 1);
+    EXPECT_EQ(held.multiSourceFrames, 1);
+    EXPECT_EQ(held.depthFrames, 1);
+    EXPECT_EQ(held.infraredFrames, 1);
+    EXPECT_EQ(held.depthReferences + held.infraredReferences, 0);
+    // The next update lets go of the last frames before it finds that none is due.
+    updateAt(kFirstFrame + 1);
+    EXPECT_EQ(kinect::liveObjects().multiSourceFrames + kinect::liveObjects().depthFrames, 0);
+}

@@ -1,0 +1,112 @@
+// tactilon-sensor-frames: writes frames of the simulated depth camera as 16-bit PNG images,
+// with their ground truth, for looking at and for checks outside the tests.
+//
+//   tactilon-sensor-frames OUT_FOLDER [--start SECONDS] [--frames N]
+//
+// Frames are those of the sensor's clock: the first is the one due at SECONDS (default 0),
+// then N in a row (default 30, one second). Each frame n gives "depth-NNNN.png" (millimetres)
+// and "ir-NNNN.png" (infrared), NNNN being n with at least four digits, and its rows in
+// "truth.csv" (the columns of GroundTruth.h; the time is CLOCK_MONOTONIC when the frame was
+// made). OUT_FOLDER is made when missing. Exits 2 on wrong arguments, 1 when a file cannot
+// be written.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "Arguments.h"
+#include "SimulatedSensor.h"
+
+namespace {
+
+constexpr long kMostFrames = 100000;
+
+int usage(const std::string& problem) {
+    std::fprintf(stderr,
+                 "tactilon-sensor-frames: %s\nusage: tactilon-sensor-frames OUT_FOLDER [--start SECONDS] "
+                 "[--frames N]\n",
+                 problem.c_str());
+    return 2;
+}
+
+std::string numbered(const std::string& folder, const char* stream, int64_t frame) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%04lld.png", stream, (long long)frame);
+    return (std::filesystem::path(folder) / name).string();
+}
+
+bool writeImage(const std::string& path, std::vector<uint16_t>& values) {
+    cv::Mat image(kinect::kHeight, kinect::kWidth, CV_16UC1, values.data());
+    try {
+        return cv::imwrite(path, image);
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string folder;
+    double start = 0;
+    long frames = 30;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--start" || arg == "--frames") {
+            if (i + 1 >= argc)
+                return usage(tools::badOption(arg, true));
+            std::string problem = arg == "--start"
+                                      ? tools::readNumber(arg, argv[++i], 0, 1e7, start)
+                                      : tools::readWholeNumber(arg, argv[++i], 1, kMostFrames, frames);
+            if (!problem.empty())
+                return usage(problem);
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage(tools::badOption(arg, false));
+        } else if (folder.empty() && !arg.empty()) {
+            folder = arg;
+        } else {
+            return usage(arg.empty() ? "an empty folder name"
+                                     : "one output folder only, not also \"" + arg + "\"");
+        }
+    }
+    if (folder.empty())
+        return usage("no output folder given");
+
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder)) {
+        std::fprintf(stderr, "tactilon-sensor-frames: cannot make the folder \"%s\"\n", folder.c_str());
+        return 1;
+    }
+    std::string truthPath = (std::filesystem::path(folder) / "truth.csv").string();
+    kinect::TruthCsv truth;
+    if (!truth.open(truthPath)) {
+        std::fprintf(stderr, "tactilon-sensor-frames: cannot write \"%s\"\n", truthPath.c_str());
+        return 1;
+    }
+
+    kinect::SimulatedSensor sensor;
+    std::vector<uint16_t> depth(kinect::kPixels), infrared(kinect::kPixels);
+    int64_t first = kinect::SimulatedSensor::frameAt(uint64_t(std::llround(start * 1e6)));
+    for (int64_t n = first; n < first + frames; ++n) {
+        kinect::FrameTruth frame = sensor.render(n, depth.data(), infrared.data());
+        truth.write(frame, kinect::monotonicSeconds());
+        for (auto [stream, values] : {std::pair{"depth", &depth}, {"ir", &infrared}}) {
+            std::string path = numbered(folder, stream, n);
+            if (!writeImage(path, *values)) {
+                std::fprintf(stderr, "tactilon-sensor-frames: cannot write \"%s\"\n", path.c_str());
+                return 1;
+            }
+        }
+    }
+    std::printf("tactilon-sensor-frames: wrote frames %lld to %lld (%.3f s to %.3f s) to \"%s\"\n",
+                (long long)first, (long long)(first + frames - 1), double(first) / kinect::kFps,
+                double(first + frames - 1) / kinect::kFps, folder.c_str());
+    return 0;
+}
