@@ -1,11 +1,12 @@
-// "kinect2.xml": any bytes as the slider panel's file, loaded by the panel as its load icon
-// does, into a group like the front end's (unnamed, so its root is "UnknownName"; bools,
-// ints, floats and vectors, three members that are not saved).
+// "kinect2.xml": any bytes as the slider panel's file, loaded into the front end's
+// parameters by the panel as its load icon does.
 //
 // Promises checked, for every input:
 // - loading never crashes or hangs;
 // - a file that is refused changes no value and is left as it is;
-// - members that are not saved are never read, whatever elements the file holds;
+// - members that are not saved ("Calibrate", "Num of Corners", "Spout for Cal") are never
+//   read, whatever elements the file holds;
+// - "Min XYZ" stays at most "Max XYZ" in every component;
 // - what the panel saves holds the saved members in group order under "UnknownName", loads
 //   again, and saving once more writes the same bytes: a valid file round-trips.
 
@@ -13,62 +14,27 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
-#include <vector>
 
+#include "FrontEnd.h"
 #include "FuzzSupport.h"
-#include "ofFileUtils.h"
-#include "ofLog.h"
-#include "ofParameterGroup.h"
-#include "ofVec3f.h"
-#include "ofxPanel.h"
 
 namespace {
 
-struct FrontEndParameters {
-    ofParameter<bool> autoCalibrate{"Auto Calibrate", true};
-    ofParameter<bool> calibrate{"Calibrate", false};
-    ofParameter<int> numOfCorners{"Num of Corners", 4, 4, 10};
-    ofParameter<bool> spoutForCal{"Spout for Cal", false};
-    ofParameter<bool> flipH{"Flip H", true};
-    ofParameter<bool> flipV{"Flip V", false};
-    ofParameter<int> outputWidth{"Output Width", 384, 16, 960};
-    ofParameter<int> outputHeight{"Output Height", 480, 16, 960};
-    ofParameter<float> amplify{"Amplify", 5, 1, 250};
-    ofParameter<bool> clipping{"Clipping", true};
-    ofParameter<bool> clipZero{"Clip Zero", true};
-    ofParameter<ofVec3f> minXyz{"Min XYZ", ofVec3f(-5, -5, -5), ofVec3f(-8, -8, -8), ofVec3f(8, 8, 8)};
-    ofParameter<ofVec3f> maxXyz{"Max XYZ", ofVec3f(5, 5, 5), ofVec3f(-8, -8, -8), ofVec3f(8, 8, 8)};
-    ofParameter<int> erodeHalfWin{"Erode Half Win", 5, 0, 20};
-    ofParameter<float> erodeThreshold{"Erode Threshold", 0.2f, 0, 1};
-    ofParameterGroup params;
-
-    FrontEndParameters() {
-        for (ofAbstractParameter* p : unsaved())
-            p->setSerializable(false);
-        for (ofAbstractParameter* p : std::initializer_list<ofAbstractParameter*>{
-                 &autoCalibrate, &calibrate, &numOfCorners, &spoutForCal, &flipH, &flipV, &outputWidth,
-                 &outputHeight, &amplify, &clipping, &clipZero, &minXyz, &maxXyz, &erodeHalfWin, &erodeThreshold})
-            params.add(*p);
-    }
-    std::vector<ofAbstractParameter*> unsaved() { return {&calibrate, &numOfCorners, &spoutForCal}; }
+struct Setup {
+    fuzz::FrontEnd front;
+    ofxTactilonApp& app = front.app;
+    std::string file = ofToDataPath("kinect2.xml");
+    Setup() { app.panel.setup(app.params, "kinect2.xml"); }
     // Every member's text form, the unsaved ones included.
     std::string values() const {
         std::ostringstream out;
-        for (size_t i = 0; i < params.size(); ++i)
-            out << params.get(i).getName() << '=' << params.get(i).toString() << '\n';
+        for (size_t i = 0; i < app.params.size(); ++i)
+            out << app.params.get(i).getName() << '=' << app.params.get(i).toString() << '\n';
         return out.str();
     }
-};
-
-struct Setup {
-    FrontEndParameters front;
-    ofxPanel panel;
-    std::string file;
-    Setup() {
-        ofSetLogLevel(OF_LOG_SILENT);
-        ofSetDataPathRoot(fuzz::scratchFolder());
-        file = ofToDataPath("kinect2.xml");
-        panel.setup(front.params, "kinect2.xml");
+    bool boxInOrder() const {
+        const ofVec3f &low = app.minXyz.get(), &high = app.maxXyz.get();
+        return low.x <= high.x && low.y <= high.y && low.z <= high.z;
     }
 };
 
@@ -95,31 +61,33 @@ bool holdsSavedMembersInOrder(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
-    FrontEndParameters& front = setup.front;
+    ofxTactilonApp& front = setup.app;
     const std::string input(reinterpret_cast<const char*>(data), size);
     fuzz::writeFile(setup.file, input);
 
-    // Unsaved members away from their defaults, so that reading one would show.
-    front.calibrate = true;
+    // Unsaved members away from their defaults, so that reading one would show. "Calibrate"
+    // is a button that its listener sets back at once, so it is watched through that.
+    front.calibrateRequested = false;
     front.numOfCorners = 7;
     front.spoutForCal = true;
-    const std::string before = front.values();
-    const bool loaded = setup.panel.loadFromFile("kinect2.xml");
+    const std::string before = setup.values();
+    const bool loaded = front.panel.loadFromFile("kinect2.xml");
     if (!loaded) {
-        fuzz::require(front.values() == before, "a refused file changes no value");
+        fuzz::require(setup.values() == before, "a refused file changes no value");
         fuzz::require(fuzz::readFile(setup.file) == input, "a refused file is left as it is");
     }
-    fuzz::require(front.calibrate && front.numOfCorners == 7 && front.spoutForCal,
+    fuzz::require(!front.calibrateRequested && front.numOfCorners == 7 && front.spoutForCal,
                   "members that are not saved are not read");
+    fuzz::require(setup.boxInOrder(), "Min XYZ stays at most Max XYZ");
 
-    fuzz::require(setup.panel.saveToFile("kinect2.xml"), "the panel saves its file");
+    fuzz::require(front.panel.saveToFile("kinect2.xml"), "the panel saves its file");
     const std::string saved = fuzz::readFile(setup.file);
     fuzz::require(holdsSavedMembersInOrder(saved), "the file holds the saved members in group order");
-    fuzz::require(setup.panel.loadFromFile("kinect2.xml"), "what the panel saved loads again");
-    const std::string reloaded = front.values();
-    fuzz::require(setup.panel.saveToFile("kinect2.xml"), "the panel saves its file again");
+    fuzz::require(front.panel.loadFromFile("kinect2.xml"), "what the panel saved loads again");
+    const std::string reloaded = setup.values();
+    fuzz::require(front.panel.saveToFile("kinect2.xml"), "the panel saves its file again");
     fuzz::require(fuzz::readFile(setup.file) == saved, "saving what was loaded writes the same file");
-    fuzz::require(setup.panel.loadFromFile("kinect2.xml") && front.values() == reloaded,
+    fuzz::require(front.panel.loadFromFile("kinect2.xml") && setup.values() == reloaded,
                   "loading the same file again changes no value");
     return 0;
 }
