@@ -6,6 +6,9 @@
 //   were, and the file itself is left as it is;
 // - the save that follows keeps a refused file as "settings.xml.bak", byte for byte, and
 //   writes no such copy of a file the panel could read;
+// - a save of a file that was read keeps everything of it that the panel does not write:
+//   elements it does not know with their attributes and text, comments, declarations and
+//   other markup, each where it was;
 // - what the panel saved loads again, and saving once more writes the same bytes: a valid
 //   file round-trips.
 //
@@ -20,7 +23,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <tinyxml.h>
+#include <tuple>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -81,6 +87,75 @@ struct Setup {
     }
 };
 
+// [SECTION] What a file holds, read with TinyXML itself
+
+// One node: its kind (Element, Text, Comment, Unknown markup, Declaration), the path of the
+// element it lies in (or its own, for an element) and what it holds.
+using Node = std::tuple<char, std::string, std::string>;
+
+struct Content {
+    std::multiset<Node> nodes;
+    std::set<std::string> elements; // paths of every element
+    std::set<std::string> leaves;   // paths of elements without child elements
+};
+
+void collect(const TiXmlNode& parent, const std::string& path, Content& content) {
+    for (const TiXmlNode* n = parent.FirstChild(); n; n = n->NextSibling()) {
+        if (const TiXmlElement* e = n->ToElement()) {
+            const std::string own = path + "/" + e->ValueStr();
+            std::string attributes;
+            for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
+                attributes += a->NameTStr() + "=" + a->ValueStr() + "\n";
+            content.nodes.insert({'E', own, attributes});
+            content.elements.insert(own);
+            if (!e->FirstChildElement())
+                content.leaves.insert(own);
+            collect(*e, own, content);
+        } else if (const TiXmlText* t = n->ToText()) {
+            content.nodes.insert({'T', path, t->ValueStr()});
+        } else if (const TiXmlComment* c = n->ToComment()) {
+            content.nodes.insert({'C', path, c->ValueStr()});
+        } else if (const TiXmlUnknown* u = n->ToUnknown()) {
+            content.nodes.insert({'U', path, u->ValueStr()});
+        } else if (const TiXmlDeclaration* d = n->ToDeclaration()) {
+            content.nodes.insert({'D', path, d->Version() + std::string(" ") + d->Encoding() + " " + d->Standalone()});
+        }
+    }
+}
+
+// The text parsed as the XML layer parses it: white space kept, the legacy encoding, a
+// UTF-8 byte order mark skipped.
+Content contentOf(std::string text) {
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    TiXmlDocument doc;
+    const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    TiXmlBase::SetCondenseWhiteSpace(condensed);
+    fuzz::require(!doc.Error(), "a file the panel read is one TinyXML reads");
+    Content content;
+    collect(doc, "", content);
+    return content;
+}
+
+// Whether `saved` holds every node of `input` that the panel does not write itself: its own
+// elements (whose attributes it sets) and the texts of its values (`written` is a file of
+// the panel's alone).
+bool keepsWhatThePanelDoesNotWrite(const std::string& input, const std::string& saved, const std::string& written) {
+    const Content before = contentOf(input), after = contentOf(saved), own = contentOf(written);
+    for (auto at = before.nodes.begin(); at != before.nodes.end(); at = before.nodes.upper_bound(*at)) {
+        const auto& [kind, path, text] = *at;
+        if ((kind == 'E' && own.elements.count(path)) || (kind == 'T' && own.leaves.count(path)))
+            continue;
+        if (after.nodes.count(*at) < before.nodes.count(*at))
+            return false;
+    }
+    return true;
+}
+
+// [SECTION] The target
+
 Setup& setup() {
     static Setup once;
     return once;
@@ -136,6 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(!std::filesystem::exists(setup.backup), "a file that was read is not copied aside");
 
     const std::string saved = fuzz::readFile(setup.file);
+    if (loaded)
+        fuzz::require(keepsWhatThePanelDoesNotWrite(input, saved, setup.state()),
+                      "a save keeps what the panel does not write");
     fuzz::require(setup.panel.loadSettings(""), "what the panel saved loads again");
     const std::string reloaded = setup.state();
     fuzz::require(setup.panel.saveSettings(""), "the panel saves its own file");
