@@ -106,10 +106,11 @@ void KinectReader::update() {
 void KinectReader::take(const char* stream, UINT count, const UINT16* values, ofShortPixels& pixels,
                         ofTexture& texture, bool& refused) {
     if (count < kValues || !values) {
-        if (!refused)
+        if (!refused) {
             std::printf("error: the %s frame holds %u values, not %d x %d; such frames are skipped\n", stream,
                         values ? count : 0u, kWidth, kHeight);
-        std::fflush(stdout);
+            std::fflush(stdout);
+        }
         refused = true;
         return;
     }

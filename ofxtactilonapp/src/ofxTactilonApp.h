@@ -56,6 +56,8 @@ public:
     void setupParams();
 
     // [SECTION] Shaders, drawing
+    // Builds the five programs from shaders/ beside shaderSourcePath (the build-time path of a
+    // source file; empty: the front end's own), each stage falling back to the embedded table.
     void load_shader();
     void drawFlipped(const ofTexture& texture, float x, float y);
 
@@ -128,4 +130,7 @@ public:
     bool calibrateRequested = false;
     uint64_t lastSelectTime = 0;
     bool showPanel = true;
+
+    // Where load_shader looks for shaders/ (see there); tests point it at a folder of their own.
+    std::string shaderSourcePath;
 };

@@ -63,7 +63,10 @@ public:
             return;
         test::ChildOptions options;
         options.folder = data.path();
-        options.environment = {"TACTILON_DATA=" + data.path(), "DISPLAY=" + display.name()};
+        // Without a sensor the front end never has an output, so the tracking application
+        // takes the test video.
+        options.environment = {"TACTILON_DATA=" + data.path(), "DISPLAY=" + display.name(),
+                               "TACTILON_SENSOR=none"};
         options.output = options.errors = data.file("stdout.txt");
         process = std::make_unique<test::ChildProcess>(TACTILON, std::vector<std::string>{}, options);
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "CameraWorldPoint.h"
 #include "FilterGLSupport.h"
 #include "ShaderLoader.h"
 #include "TestSupport.h"
@@ -18,6 +19,7 @@ namespace {
 using filtertest::makeTexture;
 using filtertest::randomImage;
 using filtertest::readRgb;
+using test::worldPoint;
 
 class FrontEndShader : public filtertest::FilterGLTest {
 protected:
@@ -64,23 +66,6 @@ cv::Mat grey(const cv::Mat& red) {
 struct Box {
     ofVec3f min, max;
 };
-
-// The camera pixel's point in world coordinates: a ray from a 60-degree vertical field of
-// view, mirrored as asked, y and z turned so the camera looks along -z, times the depth.
-ofVec3f worldPoint(int col, int row, int width, int height, double metres, const ofMatrix4x4& c2w, bool flipH,
-                   bool flipV) {
-    double f = (height / 2.0) / std::tan(30.0 * M_PI / 180.0);
-    double rx = (col - (width - 1) / 2.0) / f, ry = (row - (height - 1) / 2.0) / f;
-    if (flipH)
-        rx = -rx;
-    if (flipV)
-        ry = -ry;
-    double q[4] = {rx * metres, -ry * metres, -metres, 1.0}, p[4] = {0, 0, 0, 0};
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i)
-            p[j] += q[i] * c2w(i, j);
-    return ofVec3f(float(p[0] / p[3]), float(p[1] / p[3]), float(p[2] / p[3]));
-}
 
 struct ClipCase {
     const char* label;

@@ -1,0 +1,89 @@
+// A front end on the simulated sensor (the default sensor) beside a tracking application, as
+// the two windows run them: the front end calibrates on the table, shows its view and hands
+// the tracking application an output texture that holds what its frames, points and box
+// make of the camera images, which the tracking application then takes as its input.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "FilterGLSupport.h"
+#include "FrontEndFixture.h"
+#include "FrontEndReference.h"
+
+namespace {
+
+using fetest::countDifferent;
+
+class FrontEndWithTracker : public fetest::FrontEndTest {
+protected:
+    // Updates (the clock moving a camera frame on each time) until both streams have
+    // delivered and the output exists; false if that takes longer than `patience`.
+    bool waitForFrames(std::chrono::seconds patience) {
+        auto deadline = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            clock.advanceMillis(33);
+            printed([&] { updateFront(); });
+            if (front->outputFbo.isAllocated() && front->kinectReader.depthTexture.isAllocated())
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+    static cv::Mat grey(const ofTexture& texture) {
+        cv::Mat out;
+        filtertest::readRed(texture).convertTo(out, CV_8U, 255.0);
+        return out;
+    }
+};
+
+TEST_F(FrontEndWithTracker, OnTheSimulatedSensorItShowsItsViewAndFeedsTheTrackingApplication) {
+    unsetenv("TACTILON_SENSOR"); // the default: the simulated sensor
+    printed([&] { setupFront(); });
+    ASSERT_TRUE(waitForFrames(std::chrono::seconds(20))) << "no frames from the simulated sensor";
+    EXPECT_FALSE(front->calibrateRequested) << "the start-up calibration has run";
+    EXPECT_FALSE(front->w2c.isIdentity());
+    ASSERT_EQ(app->sharedInputTexture, &front->outputFbo.getTexture());
+
+    // The tracking application's first frame captures its background from the output.
+    printed([&] { update(); });
+    ASSERT_TRUE(app->filterChain.bgTexture.isAllocated());
+    cv::Mat background = grey(app->filterChain.bgTexture);
+
+    clock.advanceMillis(33);
+    printed([&] { updateFront(); });
+    cv::Mat output = grey(front->outputFbo.getTexture());
+    fetest::Decided expected = fetest::expectedOutput(*front, background);
+    ASSERT_EQ(output.size(), cv::Size(384, 480));
+    EXPECT_LT(countDifferent(output, expected.image, expected.unsure, 3), int(output.total() / 200));
+    EXPECT_GT(cv::countNonZero(output > 20), int(output.total() / 4)) << "the camera image shows";
+
+    // Its next frame takes that output as its input.
+    printed([&] { update(); });
+    EXPECT_EQ(&app->getInputTexture(), &front->outputFbo.getTexture());
+    cv::Mat raw = grey(app->filterChain.rawTexture);
+    EXPECT_EQ(countDifferent(
+                  raw,
+                  fetest::mirrored(output, app->filterChain.flipHorizontal, app->filterChain.flipVertical),
+                  cv::Mat(), 1),
+              0);
+
+    // The front end's window: the infrared view and the output beside it (the panel hidden,
+    // as it covers the output).
+    front->showPanel = false;
+    cv::Mat view = drawFront();
+    cv::Mat infrared = view(cv::Rect(0, 0, 512, 424)).clone().reshape(1);
+    EXPECT_GT(cv::countNonZero(infrared > 0.05), 512 * 424 / 2);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 384; ++x) {
+            cv::Vec3f v = view.at<cv::Vec3f>(y, 512 + x);
+            if (v[0] == v[1] && v[1] == v[2]) // not an overlay
+                wrong += std::abs(v[0] * 255 - output.at<uint8_t>(y, x)) > 1.5;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GL_OK();
+}
+
+} // namespace
