@@ -193,9 +193,12 @@ TEST(TouchMetrics, PositionErrorIsMeasuredInOutputPixels) {
 
     // Raw column 200, row 150: displayed column 311, drawn at (311.5, 150.5), output
     // (165.75, 95.25) in drawing coordinates, pixel (165.25, 94.75).
+    // The corners come from the front end's float cosines and sines, which gcc and clang
+    // builds round differently, and the fit from OpenCV's refinement: the result holds to about
+    // a millionth of a pixel (clang's build is 1.3e-6 off), not to the last bit.
     cv::Point2d out = m.cameraToOutput(200, 150);
-    EXPECT_NEAR(out.x, 165.25, 1e-9);
-    EXPECT_NEAR(out.y, 94.75, 1e-9);
+    EXPECT_NEAR(out.x, 165.25, 1e-4);
+    EXPECT_NEAR(out.y, 94.75, 1e-4);
     // The blob as sent: 3 pixels right and 4 down, then flipped by the chain (y) and by the
     // TUIO sender (x).
     double bx = 165.25 + 3, by = m.height - 1 - (94.75 + 4);

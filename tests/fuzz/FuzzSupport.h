@@ -1,0 +1,54 @@
+#pragma once
+// What the fuzz targets share: a broken promise ends the run with the reason (libFuzzer then
+// keeps the input that broke it), a scratch folder of the process's own, and whole-file reads
+// and writes.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fuzz {
+
+// Ends the run when a promise is broken; abort() is what libFuzzer reports as a crash.
+inline void require(bool holds, const char* promise) {
+    if (holds)
+        return;
+    std::fprintf(stderr, "broken promise: %s\n", promise);
+    std::abort();
+}
+
+// A folder under the system's temporary folder for this process alone, made once and
+// removed at exit.
+inline const std::string& scratchFolder() {
+    struct Folder {
+        std::string path;
+        Folder() {
+            path = (std::filesystem::temp_directory_path() / ("tactilon-fuzz-" + std::to_string(getpid()))).string();
+            std::filesystem::create_directories(path);
+        }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static Folder folder;
+    return folder.path;
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The file's bytes; "" when it cannot be read.
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace fuzz
