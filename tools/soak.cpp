@@ -10,7 +10,7 @@
 // (TACTILON_SENSOR_SCENE=load: ten hands, 48 touches). For S seconds (default 3600) it samples once a second
 // the program's resident memory (VmRSS) and the frames received; every S seconds of --every (60) it prints a
 // line of them. Then it ends the program with SIGTERM and judges (SoakJudge.h): memory flat
-// after the first --warmup seconds (30) within --tolerance MiB (16), the frame rate of the
+// after the first --warmup seconds (180) within --tolerance MiB (16), the frame rate of the
 // last third of the --window (10 s) windows at least --share (0.5) of the first third's,
 // every frame sent received whole, and the program running to the end and leaving with exit
 // status 0. --samples writes every sample as CSV.

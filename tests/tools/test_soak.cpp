@@ -90,7 +90,8 @@ std::map<std::string, bool> verdicts(const soak::Judgement& j) {
 } // namespace
 
 TEST(SoakJudgeTest, MemoryMayGrowDuringStartUpAndStayWithinTheToleranceAfter) {
-    soak::Limits limits; // 30 s of start-up, 10 s windows, 16 MiB
+    soak::Limits limits; // 10 s windows, 16 MiB
+    limits.warmupSeconds = 30;
     auto steady = [](int) { return 30.0; };
     struct Case {
         const char* what;
@@ -117,6 +118,7 @@ TEST(SoakJudgeTest, MemoryMayGrowDuringStartUpAndStayWithinTheToleranceAfter) {
 
 TEST(SoakJudgeTest, TheFrameRateMustHoldAndNeverStop) {
     soak::Limits limits;
+    limits.warmupSeconds = 30;
     auto flat = [](int) { return 220000; };
     struct Case {
         const char* what;
@@ -139,13 +141,15 @@ TEST(SoakJudgeTest, TheFrameRateMustHoldAndNeverStop) {
 TEST(SoakJudgeTest, LostOrIncompleteFramesAndShortRunsFail) {
     auto flat = [](int) { return 220000; };
     auto steady = [](int) { return 30.0; };
+    soak::Limits ciRun;
+    ciRun.warmupSeconds = 30;
     soak::FrameCounts lost = whole(3000), incomplete = whole(3000), none;
     lost.received -= 1, lost.lost = 1;
     incomplete.incomplete = 1;
     for (const soak::FrameCounts& c : {lost, incomplete, none})
-        EXPECT_FALSE(verdicts(soak::judge(run(120, flat, steady), c, {}))["every frame received"]);
-    EXPECT_TRUE(soak::judge(run(120, flat, steady), whole(3000), {}).passed());
-    soak::Judgement brief = soak::judge(run(50, flat, steady), whole(1500), {});
+        EXPECT_FALSE(verdicts(soak::judge(run(120, flat, steady), c, ciRun))["every frame received"]);
+    EXPECT_TRUE(soak::judge(run(120, flat, steady), whole(3000), ciRun).passed());
+    soak::Judgement brief = soak::judge(run(50, flat, steady), whole(1500), ciRun);
     EXPECT_FALSE(brief.passed());
     EXPECT_FALSE(verdicts(brief)["long enough"]);
 }

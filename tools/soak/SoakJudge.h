@@ -4,7 +4,10 @@
 //
 // Start-up (the first `warmupSeconds`) is left out of the memory and frame-rate checks: shader
 // compilation, the first frames' allocations, the renderer's caches and the background capture
-// all happen there. After it:
+// all happen there. Under the many-touch phase resident memory goes on growing for about three
+// minutes (some 10 MiB, while the allocator meets every count of touches), then swings by
+// about 6 MiB either way with no trend: so 180 s of start-up and 16 MiB by default. A leak of
+// a kilobyte a frame grows by some 70 MiB an hour. After start-up:
 // - memory: the resident size of the last window (median of its samples) may exceed that of
 //   the first window after start-up by at most `memoryToleranceKiB`;
 // - frame rate: frames received per window; the median of the last third of the windows must
@@ -28,7 +31,7 @@ struct Sample {
 };
 
 struct Limits {
-    double warmupSeconds = 30;
+    double warmupSeconds = 180;
     double windowSeconds = 10;
     int64_t memoryToleranceKiB = 16 * 1024;
     double rateShare = 0.5;
