@@ -548,9 +548,11 @@ bool ofxImGuiParameter::keepUnreadableFile(const std::string& path) {
     std::ostringstream bytes;
     if (in && fs::is_regular_file(path, ec))
         bytes << in.rdbuf();
-    if (!in || in.bad() || !fs::is_regular_file(path, ec) || !ofBufferToFile(backup, ofBuffer(bytes.str()))) {
+    std::string why = "it cannot be read";
+    if (!in || in.bad() || !fs::is_regular_file(path, ec) ||
+        !ofBufferToFile(backup, ofBuffer(bytes.str()), &why)) {
         ofLogError(logModule) << "\"" << path << "\" is not a settings file and couldn't be kept as \""
-                              << backup << "\"; it is left as it is";
+                              << backup << "\" (" << why << "); it is left as it is";
         return false;
     }
     ofLogWarning(logModule) << "\"" << path << "\" is not a settings file that can be read; kept it as \""

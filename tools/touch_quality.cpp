@@ -19,20 +19,16 @@
 // measurement, 1 when nothing could be measured (no TUIO frame, or none after a truth
 // frame), 2 for bad arguments or files it cannot use.
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "Arguments.h"
+#include "Stop.h"
 #include "TouchMetrics.h"
 #include "TuioCapture.h"
 
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void requestStop(int) { stopRequested = 1; }
 
 struct Options {
     int port = 3333;
@@ -89,18 +85,11 @@ bool parse(int argc, char** argv, Options& o) {
         }
     }
     if (o.truth.empty()) {
-        std::fprintf(stderr, "tactilon-touch-quality: no truth file: give --truth or set TACTILON_SENSOR_TRUTH\n");
+        std::fprintf(stderr,
+                     "tactilon-touch-quality: no truth file: give --truth or set TACTILON_SENSOR_TRUTH\n");
         return false;
     }
     return true;
-}
-
-void installStop() {
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr); // no SA_RESTART: the wait for datagrams ends at once
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 // Receives until the time is up or a stop is asked for.
@@ -108,7 +97,7 @@ touchquality::TuioFrameAssembler capture(touchquality::TuioListener& listener, d
     touchquality::TuioFrameAssembler assembler;
     size_t refused = 0;
     double until = touchquality::monotonicSeconds() + seconds;
-    while (!stopRequested && (seconds <= 0 || touchquality::monotonicSeconds() < until)) {
+    while (!tools::stopRequested() && (seconds <= 0 || touchquality::monotonicSeconds() < until)) {
         for (const touchquality::Datagram& d : listener.receive(100)) {
             touchquality::TuioFrame part;
             std::string error;
@@ -141,7 +130,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tactilon-touch-quality: %s\n", listener.error().c_str());
         return 2;
     }
-    installStop();
+    tools::installStop();
     std::fprintf(stderr, "listening on 127.0.0.1:%d\n", listener.port());
     touchquality::TuioFrameAssembler frames = capture(listener, o.seconds);
 

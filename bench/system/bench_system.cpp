@@ -3,7 +3,8 @@
 // drawn and swapped, then the window events polled; and the same iteration taken apart,
 // each part timed on its own, in the order the loop runs them:
 //
-//   front end:  update (camera, passes), draw (views, slider panel)
+//   front end:  camera (the simulated sensor's frame, its two 16-bit uploads), passes (clip,
+//               erosion, mask, amplification, output), draw (views, slider panel)
 //   tracking:   chain (input choice, filter chain), read-back, contours, tracking, TUIO,
 //               draw (stages, blobs, panels); no stage is sent by default (bench_app
 //               measures what each stage sender adds)
@@ -16,13 +17,14 @@
 // whole iteration, where the card and the processor overlap. Both frame-rate limits are off
 // and vertical sync is off: the figures are the work, not the waits.
 //
-// The input: the front end's output image when the front end gives one (on the simulated
-// sensor). Until it does, the tracking application takes the test scene of three moving
-// discs at 384 x 480 in its place, so the tracking parts are measured at the front end's
-// output size either way; the label says which input ran. The clock is the toolkit's,
-// set 33 ms on per iteration past the forced background capture, so the sensor and the
-// tracker see a 30 Hz camera. TUIO goes to a UDP socket of this program, emptied every
-// iteration.
+// Two configurations, each a data folder of its own: /0 the defaults (the box lets the whole
+// camera image through, so the output is the whole amplified infrared image), /1 the demo's
+// (demo/: only the touching fingertips). The input is the front end's output on the simulated
+// sensor. The clock is the toolkit's: it starts on the empty table (the surface calibration
+// and the first background come from it) and then moves 33 ms on per iteration from the
+// scene's ten-touch phase (33 s of the loop), so the sensor and the tracker see a 30 Hz camera
+// and about ten fingertips on the table. TUIO goes to a UDP socket of this program, emptied
+// every iteration.
 #include <epoxy/gl.h>
 
 #include <benchmark/benchmark.h>
@@ -41,7 +43,6 @@
 #include "GLTestContext.h"
 #include "OscPeers.h"
 #include "TestSupport.h"
-#include "TestVideoPattern.h"
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
 #include "ofGLProgrammableRenderer.h"
@@ -51,7 +52,11 @@
 
 namespace {
 
-constexpr int kSceneFrames = 8;
+// Seconds of the toolkit clock: the empty table of the scene's second loop, where the front
+// end calibrates and the tracking application takes its first background, then the ten
+// touches of that loop.
+constexpr uint64_t kEmptyTableMillis = 125500;
+constexpr uint64_t kTenTouchesMillis = 157000;
 
 ofGLFWWindowSettings windowSettings(int width, int height, std::shared_ptr<ofAppBaseWindow> share) {
     ofGLFWWindowSettings s;
@@ -62,14 +67,29 @@ ofGLFWWindowSettings windowSettings(int width, int height, std::shared_ptr<ofApp
     return s;
 }
 
+// The settings that keep the tracking window from waiting and send TUIO to `port`, put
+// before (so found before) whatever the configuration's own settings file holds.
+std::string benchSettings(const std::string& own, int port) {
+    std::string settings = own.empty() ? "<ofxImGuiParameter></ofxImGuiParameter>" : own;
+    const std::string root = "<ofxImGuiParameter>";
+    settings.insert(settings.find(root) + root.size(),
+                    "<vertical_sync>false</vertical_sync><fps_limitation>1000</fps_limitation><TUIO><Port>" +
+                        std::to_string(port) + "</Port></TUIO>");
+    return settings;
+}
+
 // The program's two windows and two applications, set up as main() does, in a data folder
-// of their own.
+// of their own: empty (the defaults) or holding the demo's files.
 struct System {
-    System() {
+    explicit System(bool demo) : demo(demo) {
         ofSetDataPathRoot(data.path());
-        data.write("settings.xml", "<ofxImGuiParameter><vertical_sync>false</vertical_sync>"
-                                   "<fps_limitation>1000</fps_limitation><TUIO><Port>" +
-                                       std::to_string(peer.port()) + "</Port></TUIO></ofxImGuiParameter>");
+        std::string own;
+        if (demo) {
+            for (const char* file : {"kinect2.xml", "settings.xml"})
+                data.write(file, ofBufferFromFile(std::string(TACTILON_DEMO) + "/" + file).getText());
+            own = data.read("settings.xml");
+        }
+        data.write("settings.xml", benchSettings(own, peer.port()));
         frontEndWindow = std::dynamic_pointer_cast<ofAppGLFWWindow>(ofCreateWindow(windowSettings(1024, 848, nullptr)));
         if (!frontEndWindow)
             return;
@@ -87,59 +107,66 @@ struct System {
             ofSetFrameRate(0);
             ofSetVerticalSync(false);
         }
-        // A few iterations: the front end's first output, or none.
+        // The calibration and the first background, on the empty table.
         for (int i = 0; i < 3; ++i)
             iterate();
-        frontEndGivesInput = trackingApp->sharedInputTexture != nullptr;
-        if (!frontEndGivesInput) {
-            trackingWindow->makeCurrent();
-            for (int f = 0; f < kSceneFrames; ++f)
-                scene.push_back(filtertest::makeTexture(testvideo::drawFrame(f * 4, testvideo::kFrames)));
-        }
+        clock.setMillis(kTenTouchesMillis);
     }
     ~System() {
         ofExit();
         while (ofMainLoopStep()) {
         }
     }
-    bool ready() const { return trackingApp != nullptr; }
-    const char* input() const {
-        return frontEndGivesInput ? "input: the front end's output" : "input: the test scene (no front-end output yet)";
-    }
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
 
-    // What the loop needs before an iteration: the clock a frame on, the scene's next frame
-    // when it stands in for the front end.
-    void nextFrame() {
-        clock.advanceMillis(33);
-        if (!scene.empty())
-            trackingApp->sharedInputTexture = &scene[size_t(next++ % kSceneFrames)];
-    }
+    // Both windows, and the front end's output as the tracking application's input.
+    bool ready() const { return trackingApp && trackingApp->sharedInputTexture; }
+    const char* label() const { return demo ? "the demo's configuration" : "the defaults"; }
+
+    void nextFrame() { clock.advanceMillis(33); }
     void iterate() {
         nextFrame();
         ofMainLoopStep();
         peer.drain();
     }
 
-    test::ManualClock clock{100000};
+    bool demo;
+    test::ManualClock clock{kEmptyTableMillis};
     test::TempDir data;
     osctest::UdpReceiver peer;
     std::shared_ptr<ofAppGLFWWindow> frontEndWindow, trackingWindow;
     std::shared_ptr<ofxCorvixApp> trackingApp;
     std::shared_ptr<ofxTactilonApp> frontEnd;
-    bool frontEndGivesInput = false;
-    std::vector<ofTexture> scene;
-    int next = 0;
 };
 
-System* systemUnderTest = nullptr;
+// The system of a benchmark's configuration (its argument: 0 the defaults, 1 the demo's),
+// made at the first benchmark that asks for it; one system exists at a time.
+std::unique_ptr<System> systemUnderTest;
+
+System* systemFor(benchmark::State& state) {
+    bool demo = state.range(0) != 0;
+    if (!systemUnderTest || systemUnderTest->demo != demo) {
+        systemUnderTest.reset();
+        systemUnderTest = std::make_unique<System>(demo);
+    }
+    if (!systemUnderTest->ready()) {
+        state.SkipWithError(
+            "cannot open the two windows with an OpenGL 4.3 context, or the front end gives no output");
+        return nullptr;
+    }
+    state.SetLabel(systemUnderTest->label());
+    return systemUnderTest.get();
+}
 
 void BM_MainLoopIteration(benchmark::State& state) {
-    System& s = *systemUnderTest;
-    state.SetLabel(s.input());
+    System* s = systemFor(state);
+    if (!s)
+        return;
     for (auto _ : state)
-        s.iterate();
+        s->iterate();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["blobs"] = double(s.trackingApp->blobTracker.getBlobs().size());
+    state.counters["blobs"] = double(s->trackingApp->blobTracker.getBlobs().size());
 }
 
 // The parts of an iteration, each timed on its own; milliseconds per iteration.
@@ -162,14 +189,17 @@ private:
     std::map<std::string, double> totals;
 };
 
-// The front end's window: update and draw, as its window's frame runs them.
+// The front end's window: update and draw, as its window's frame runs them. The camera step
+// is taken first on its own; the update's own camera step then finds no newer frame and
+// costs nothing, so the update's time is its passes.
 void frontEndFrame(System& s, PartTimer& timer) {
     s.frontEndWindow->makeCurrent();
     ofGetGLRenderer().startRender(s.frontEndWindow->getWidth(), s.frontEndWindow->getHeight());
-    timer.time("1 front end update", [&] { s.frontEnd->update(); });
-    timer.time("2 front end draw", [&] { s.frontEnd->draw(); });
+    timer.time("01 camera", [&] { s.frontEnd->kinectReader.update(); });
+    timer.time("02 front end passes", [&] { s.frontEnd->update(); });
+    timer.time("03 front end draw", [&] { s.frontEnd->draw(); });
     ofGetGLRenderer().finishRender();
-    timer.time("9 swaps", [&] { glfwSwapBuffers(s.frontEndWindow->getGLFWWindow()); }, false);
+    timer.time("10 swaps", [&] { glfwSwapBuffers(s.frontEndWindow->getGLFWWindow()); }, false);
 }
 
 // The tracking window: the steps of ofxCorvixApp::update, as it runs them with TUIO on, the
@@ -178,38 +208,43 @@ void trackingFrame(System& s, PartTimer& timer) {
     ofxCorvixApp& app = *s.trackingApp;
     s.trackingWindow->makeCurrent();
     ofGetGLRenderer().startRender(s.trackingWindow->getWidth(), s.trackingWindow->getHeight());
-    timer.time("3 chain", [&] {
+    timer.time("04 chain", [&] {
         ofTexture input = app.getInputTexture();
         app.tuio.setSize(input.getWidth(), input.getHeight());
         app.filterChain.blobsPresent = !app.contourFinder.blobs.empty();
         app.filterChain.process(input);
     });
     cv::Mat image;
-    timer.time("4 read-back", [&] { image = readBackContactImage(app.filterChain.resultTexture); });
-    timer.time("5 contours", [&] { app.contourFinder.extractBlobs(image); }, false);
-    timer.time("6 tracking", [&] { app.blobTracker.track(&app.contourFinder); }, false);
-    timer.time("7 TUIO", [&] { app.tuio.send2Dblb(app.blobTracker.getBlobMap()); }, false);
-    timer.time("8 tracking draw", [&] { app.draw(); });
+    timer.time("05 read-back", [&] { image = readBackContactImage(app.filterChain.resultTexture); });
+    timer.time("06 contours", [&] { app.contourFinder.extractBlobs(image); }, false);
+    timer.time("07 tracking", [&] { app.blobTracker.track(&app.contourFinder); }, false);
+    timer.time("08 TUIO", [&] { app.tuio.send2Dblb(app.blobTracker.getBlobMap()); }, false);
+    timer.time("09 tracking draw", [&] { app.draw(); });
     ofGetGLRenderer().finishRender();
-    timer.time("9 swaps", [&] { glfwSwapBuffers(s.trackingWindow->getGLFWWindow()); }, false);
+    timer.time("10 swaps", [&] { glfwSwapBuffers(s.trackingWindow->getGLFWWindow()); }, false);
 }
 
 void BM_IterationByPart(benchmark::State& state) {
-    System& s = *systemUnderTest;
-    state.SetLabel(s.input());
+    System* s = systemFor(state);
+    if (!s)
+        return;
     PartTimer timer;
     for (auto _ : state) {
-        s.nextFrame();
-        frontEndFrame(s, timer);
-        trackingFrame(s, timer);
+        s->nextFrame();
+        frontEndFrame(*s, timer);
+        trackingFrame(*s, timer);
         glfwPollEvents();
-        s.peer.drain();
+        s->peer.drain();
     }
     timer.report(state);
+    state.counters["blobs"] = double(s->trackingApp->blobTracker.getBlobs().size());
 }
 
-BENCHMARK(BM_MainLoopIteration)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_IterationByPart)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One configuration after the other, so that each system is made once.
+BENCHMARK(BM_MainLoopIteration)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IterationByPart)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MainLoopIteration)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IterationByPart)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -220,18 +255,8 @@ int main(int argc, char** argv) {
     }
     ofSetLogLevel(OF_LOG_WARNING); // not a line per set-up
     benchmark::Initialize(&argc, argv);
-    int status = 0;
-    {
-        System system;
-        if (!system.ready()) {
-            std::fprintf(stderr, "bench_system: cannot open the two windows with an OpenGL 4.3 context\n");
-            status = 1;
-        } else {
-            systemUnderTest = &system;
-            benchmark::RunSpecifiedBenchmarks();
-            systemUnderTest = nullptr;
-        }
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    systemUnderTest.reset();
     benchmark::Shutdown();
-    return status;
+    return 0;
 }

@@ -5,7 +5,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "ofUtils.h"
+
 namespace {
+
+// How long the sensor may stay silent before the reader says so: 30 frames.
+constexpr uint64_t kStallMillis = 1000;
 
 constexpr int kWidth = kKinectFrameWidth;
 constexpr int kHeight = kKinectFrameHeight;
@@ -68,6 +73,7 @@ void KinectReader::update() {
     release(pDepthFrame);
     release(pIRFrame);
     release(pMultiSourceFrame);
+    bool irTaken = false;
     try {
         check(m_pMultiSourceFrameReader->AcquireLatestFrame(&pMultiSourceFrame),
               "m_pMultiSourceFrameReader->AcquireLatestFrame(&pMultiSourceFrame)");
@@ -79,7 +85,7 @@ void KinectReader::update() {
 
         check(pMultiSourceFrame->get_InfraredFrameReference(&pIRFrameReference),
               "pMultiSourceFrame->get_InfraredFrameReference(&pIRFrameReference)");
-        bool irTaken = SUCCEEDED(pIRFrameReference->AcquireFrame(&pIRFrame)) && pIRFrame;
+        irTaken = SUCCEEDED(pIRFrameReference->AcquireFrame(&pIRFrame)) && pIRFrame;
         release(pIRFrameReference);
 
         if (depthTaken) {
@@ -89,21 +95,45 @@ void KinectReader::update() {
                   "pDepthFrame->AccessUnderlyingBuffer(&nDepthBufferSize, &pDepthBuffer)");
             take("depth", nDepthBufferSize, pDepthBuffer, depthPixels, depthTexture, depthRefused);
         }
-        if (!irTaken)
-            return;
-        UINT nIRBufferSize = 0;
-        UINT16* p_ir_buf = nullptr;
-        check(pIRFrame->AccessUnderlyingBuffer(&nIRBufferSize, &p_ir_buf),
-              "pIRFrame->AccessUnderlyingBuffer(&nIRBufferSize, &p_ir_buf)");
-        take("infrared", nIRBufferSize, p_ir_buf, irPixels, irTexture, irRefused);
+        if (irTaken) {
+            UINT nIRBufferSize = 0;
+            UINT16* p_ir_buf = nullptr;
+            irTaken = false;
+            check(pIRFrame->AccessUnderlyingBuffer(&nIRBufferSize, &p_ir_buf),
+                  "pIRFrame->AccessUnderlyingBuffer(&nIRBufferSize, &p_ir_buf)");
+            irTaken = take("infrared", nIRBufferSize, p_ir_buf, irPixels, irTexture, irRefused);
+        }
+    } catch (const KinectError& e) {
+        lastFailure = e.what();
     } catch (...) {
-        // A failed step ends the update; the frame references live only within it.
-        release(pDepthFrameReference);
-        release(pIRFrameReference);
+    }
+    // A failed step ends the update; the frame references live only within it.
+    release(pDepthFrameReference);
+    release(pIRFrameReference);
+    watchDelivery(irTaken);
+}
+
+void KinectReader::watchDelivery(bool taken) {
+    const uint64_t now = ofGetElapsedTimeMillis();
+    if (taken) {
+        if (stalled) {
+            std::printf("KinectReader: frames from the sensor again after %.1f s\n",
+                        double(now - lastDeliveryMillis) / 1000);
+            std::fflush(stdout);
+        }
+        stalled = false;
+        delivered = true;
+        lastDeliveryMillis = now;
+    } else if (delivered && !stalled && now - lastDeliveryMillis > kStallMillis) {
+        std::printf("KinectReader: no frame from the sensor for %llu s, the last one stays (%s)\n",
+                    (unsigned long long)(kStallMillis / 1000),
+                    lastFailure.empty() ? "no failure reported" : lastFailure.c_str());
+        std::fflush(stdout);
+        stalled = true;
     }
 }
 
-void KinectReader::take(const char* stream, UINT count, const UINT16* values, ofShortPixels& pixels,
+bool KinectReader::take(const char* stream, UINT count, const UINT16* values, ofShortPixels& pixels,
                         ofTexture& texture, bool& refused) {
     if (count < kValues || !values) {
         if (!refused) {
@@ -112,7 +142,7 @@ void KinectReader::take(const char* stream, UINT count, const UINT16* values, of
             std::fflush(stdout);
         }
         refused = true;
-        return;
+        return false;
     }
     refused = false;
     pixels.allocate(kWidth, kHeight, 1);
@@ -120,4 +150,5 @@ void KinectReader::take(const char* stream, UINT count, const UINT16* values, of
     if (!texture.isAllocated())
         texture.allocate(pixels);
     texture.loadData(pixels);
+    return true;
 }

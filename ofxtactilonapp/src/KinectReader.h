@@ -10,10 +10,17 @@
 // target the toolkit's rectangle-texture mode gives; the front end switches that mode off, so
 // GL_TEXTURE_2D). A failing update changes nothing and prints nothing: the last frames stay.
 // A frame buffer that holds fewer than 512 x 424 values is not copied; that prints one line
-// when it starts happening.
+// when it starts happening. A sensor that stops delivering (no infrared frame for more than
+// a second of the toolkit clock, once it has delivered one) is reported once with the last
+// failure, "KinectReader: no frame from the sensor for 1 s, the last one stays (error: code =
+// <code>, <call>)", and its return once, "KinectReader: frames from the sensor again after
+// <seconds> s"; the passes go on with the last frame in between.
 //
 // Cost per taken frame: one copy of 512 x 424 16-bit values and one upload per stream.
 // Destruction lets go of every sensor object the reader still holds and closes the sensor.
+
+#include <cstdint>
+#include <string>
 
 #include "Kinect.h"
 #include "ofPixels.h"
@@ -43,11 +50,18 @@ public:
     ofTexture irTexture;
 
 private:
-    // Copies a frame buffer into pixels and texture, unless the buffer is short. `refused`
-    // remembers a refusal, so a run of them prints one line.
-    void take(const char* stream, UINT count, const UINT16* values, ofShortPixels& pixels, ofTexture& texture,
+    // Copies a frame buffer into pixels and texture, unless the buffer is short; whether it
+    // did. `refused` remembers a refusal, so a run of them prints one line.
+    bool take(const char* stream, UINT count, const UINT16* values, ofShortPixels& pixels, ofTexture& texture,
               bool& refused);
+
+    // Reports a sensor that stopped delivering, and its return.
+    void watchDelivery(bool delivered);
 
     bool depthRefused = false;
     bool irRefused = false;
+    uint64_t lastDeliveryMillis = 0; // toolkit clock at the last infrared frame taken
+    bool delivered = false;          // an infrared frame has come
+    bool stalled = false;            // the stop has been reported
+    std::string lastFailure;         // the text of the last failed sensor call
 };

@@ -15,8 +15,10 @@
 // The data folder (settings.xml, kinect2.xml, corners.xml, w2c.txt, the test video) is
 // "data/" beside the executable, or the folder named by the environment variable
 // TACTILON_DATA. ImGui keeps "imgui.ini" in the working folder. Without a display the windows
-// cannot open: the program says so and returns 1.
+// cannot open: the program says so and returns 1. A write beyond the file-size limit fails
+// like any other failed write: the program does not end on it.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -71,6 +73,9 @@ int main() {
     ofResetElapsedTimeCounter();
     // Progress and missing-input lines appear as they happen, also in a pipe or a log file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A write beyond the file-size limit (ulimit -f) fails with EFBIG instead of ending the
+    // program, so a save that cannot be written is reported and leaves the old file whole.
+    std::signal(SIGXFSZ, SIG_IGN);
     useDataFolderFromEnvironment();
 
     ofGLFWWindowSettings settings = frontEndWindowSettings();

@@ -174,8 +174,11 @@ void ofxTactilonApp::loadW2c() {
 
 void ofxTactilonApp::saveW2c() {
     std::printf("Save w2c to %s\n", w2cFileName.c_str());
-    if (!ofBufferToFile(ofToDataPath(w2cFileName), ofBuffer(matrixText(w2c))))
-        ofLogError("ofxTactilonApp") << "couldn't write \"" << w2cFileName << "\": the old file is kept";
+    const std::string path = ofToDataPath(w2cFileName);
+    std::string why;
+    if (!ofBufferToFile(path, ofBuffer(matrixText(w2c)), &why))
+        ofLogError("ofxTactilonApp") << "couldn't write \"" << path << "\" (" << why
+                                     << "); the old file is kept";
 }
 
 // [SECTION] Listeners

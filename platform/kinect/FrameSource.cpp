@@ -1,13 +1,26 @@
 #include "FrameSource.h"
 
+#include <cmath>
+
 #include "SimulatedSensor.h"
 
 namespace kinect {
+
+int64_t sceneFrame(SceneSpan span, int64_t n) {
+    const int64_t empty = int64_t(timeline::kEmptyEnd * kFps);
+    if (span == SceneSpan::WholeLoop || n < empty)
+        return n;
+    const int64_t first = std::lround(timeline::kLoadStart * kFps);
+    const int64_t end = std::lround(timeline::kLoadEnd * kFps);
+    return first + (n - empty) % (end - first);
+}
 
 namespace {
 
 class SimulatedSource : public FrameSource {
 public:
+    explicit SimulatedSource(SceneSpan span) : span(span) {}
+
     int64_t frameDue(uint64_t micros) const override { return SimulatedSensor::frameAt(micros); }
 
     std::shared_ptr<const SensorFrame> frame(int64_t number) override {
@@ -18,11 +31,15 @@ public:
             spare->infrared.resize(kPixels);
         }
         spare->number = number;
-        spare->truth = sensor.render(number, spare->depth.data(), spare->infrared.data());
+        spare->truth = sensor.render(sceneFrame(span, number), spare->depth.data(), spare->infrared.data());
+        // The truth keeps the sensor's own counter and time, whichever scene frame it shows.
+        spare->truth.frame = number;
+        spare->truth.sensorTime = double(number) / kFps;
         return spare;
     }
 
 private:
+    SceneSpan span;
     SimulatedSensor sensor;
     std::shared_ptr<SensorFrame> spare;
 };
@@ -35,8 +52,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<FrameSource> makeSimulatedSource() {
-    return std::make_unique<SimulatedSource>();
+std::unique_ptr<FrameSource> makeSimulatedSource(SceneSpan span) {
+    return std::make_unique<SimulatedSource>(span);
 }
 std::unique_ptr<FrameSource> makeAbsentSource() {
     return std::make_unique<AbsentSource>();

@@ -27,8 +27,21 @@ public:
     virtual std::shared_ptr<const SensorFrame> frame(int64_t number) = 0;
 };
 
+// Which frames of the scene's loop the simulated sensor shows.
+enum class SceneSpan {
+    WholeLoop,
+    // The empty table of the loop's first 8 s (the surface calibration and the background
+    // capture need it), then the many-touch phase (45.6 - 60.9 s) over and over: hours of the
+    // heaviest load, for soak runs. Frame n >= 240 shows the loop's frame
+    // 1368 + (n - 240) % 459; the phase starts and ends with the table empty, so it joins up.
+    LoadPhase,
+};
+
+// The scene's frame that the sensor's frame n shows.
+int64_t sceneFrame(SceneSpan span, int64_t n);
+
 // The simulated sensor (SimulatedSensor.h): 30 frames a second.
-std::unique_ptr<FrameSource> makeSimulatedSource();
+std::unique_ptr<FrameSource> makeSimulatedSource(SceneSpan span = SceneSpan::WholeLoop);
 // No camera attached: no frame is ever due.
 std::unique_ptr<FrameSource> makeAbsentSource();
 

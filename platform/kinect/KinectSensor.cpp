@@ -247,7 +247,9 @@ HRESULT GetDefaultKinectSensor(IKinectSensor** out) {
     SensorChoice choice = chooseSensor(std::getenv("TACTILON_SENSOR"));
     core->faults = std::move(choice.faults);
     return guarded(*core, Step::Sensor, [&] {
-        core->source = choice.simulated ? makeSimulatedSource() : makeAbsentSource();
+        core->source = choice.simulated
+                           ? makeSimulatedSource(chooseScene(std::getenv("TACTILON_SENSOR_SCENE")))
+                           : makeAbsentSource();
         const char* truthPath = std::getenv("TACTILON_SENSOR_TRUTH");
         if (truthPath && *truthPath && !core->truth.open(truthPath))
             ofLogError("kinect") << "cannot write the ground truth to \"" << truthPath << "\"";

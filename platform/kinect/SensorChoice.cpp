@@ -29,4 +29,14 @@ SensorChoice chooseSensor(const char* value) {
     return choice;
 }
 
+SceneSpan chooseScene(const char* value) {
+    std::string text = value ? value : "";
+    if (text == "load")
+        return SceneSpan::LoadPhase;
+    if (!text.empty())
+        ofLogError("kinect") << "TACTILON_SENSOR_SCENE=\"" << text
+                             << "\" is not understood (use load, or leave it unset); showing the whole scene";
+    return SceneSpan::WholeLoop;
+}
+
 } // namespace kinect

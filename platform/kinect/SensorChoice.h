@@ -6,6 +6,10 @@
 //                          "fail:<rules>": the simulated sensor with failures injected, for
 //                          tests (FaultPlan.h);
 //                          anything else: one error line naming these values, then as "none".
+//   TACTILON_SENSOR_SCENE  "load": the simulated sensor's empty table for 8 s, then its
+//                          many-touch phase over and over (FrameSource.h), for soak runs;
+//                          unset or empty: the whole loop; anything else: one error line, then
+//                          the whole loop.
 //   TACTILON_SENSOR_TRUTH  a file to write the simulated sensor's ground truth to, one row per
 //                          fingertip per frame taken (GroundTruth.h), flushed per frame.
 
@@ -13,6 +17,7 @@
 #include <string>
 
 #include "FaultPlan.h"
+#include "FrameSource.h"
 
 namespace kinect {
 
@@ -23,5 +28,7 @@ struct SensorChoice {
 
 // The choice for a value of TACTILON_SENSOR (null when unset); logs an error for an unknown one.
 SensorChoice chooseSensor(const char* value);
+// The scene span for a value of TACTILON_SENSOR_SCENE (null when unset).
+SceneSpan chooseScene(const char* value);
 
 } // namespace kinect

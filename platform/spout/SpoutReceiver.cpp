@@ -51,8 +51,12 @@ bool SpoutReceiver::ReceiveTexture(char* /*name*/, unsigned int& width, unsigned
     if (!reader.isOpen())
         return false;
     applyLimits();
+    const std::string senderName = reader.getName();
     switch (reader.read(pixels)) {
     case spout::SharedFrameReader::Result::Gone:
+        std::printf("[SpoutReceiver] '%s' is gone: %s\n", spout::printableName(senderName).c_str(),
+                    reader.getError().c_str());
+        std::fflush(stdout);
         ReleaseReceiver();
         return false;
     case spout::SharedFrameReader::Result::Refused:
@@ -123,7 +127,8 @@ bool SpoutReceiver::SelectSenderPanel(const char* message) {
     } else {
         std::printf("[SpoutReceiver] live senders:\n");
         for (auto& sender : live)
-            std::printf("[SpoutReceiver]   '%s' %ux%u\n", spout::printableName(sender.name).c_str(), sender.width, sender.height);
+            std::printf("[SpoutReceiver]   '%s' %ux%u\n", spout::printableName(sender.name).c_str(),
+                        sender.width, sender.height);
     }
     std::fflush(stdout);
     return !live.empty();

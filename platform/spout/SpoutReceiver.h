@@ -13,8 +13,9 @@
 // sender's name into the buffer. ReceiveTexture reports the sender's current size through width and height; when
 // it differs from the size the caller passed in, nothing is copied and the caller is to
 // reallocate its texture (the frame follows at the next call). It returns false once the
-// sender is gone (removed, stopped publishing for 2 s, or garbage in its segment); the
-// receiver is then disconnected and CreateReceiver may be called again.
+// sender is gone (removed, stopped publishing for 2 s, or garbage in its segment), printing
+// one line "[SpoutReceiver] '<name>' is gone: <why>"; the receiver is then disconnected and
+// CreateReceiver may be called again.
 // Pixels arrive in the sender's byte order and are uploaded with the matching GL format, so
 // the texture shows the sender's colours. Cost per new frame: one copy out of the segment and
 // one glTexSubImage2D; a call with no new frame copies nothing, and a steady stream of one

@@ -131,10 +131,13 @@ TEST_F(InputChoice, AFailedReceiveGivesOneUnallocatedTextureThenTheVideo) {
     EXPECT_TRUE(isReceiver(*again));
     EXPECT_EQ(again->getWidth(), 10);
 
-    // When the update's own call is the one that fails, that frame is skipped with the line.
+    // When the update's own call is the one that fails, the receiver says so and that frame is
+    // skipped with the line.
     sender.reset();
     clock.setMillis(102120);
-    EXPECT_EQ(printed([&] { update(); }), "tex.isAllocated() == false\n");
+    EXPECT_EQ(printed([&] { update(); }), "[SpoutReceiver] '" + quietName +
+                                              "' is gone: the sender's segment was removed\n"
+                                              "tex.isAllocated() == false\n");
     EXPECT_TRUE(isVideo(*choose(102130)));
     EXPECT_GL_OK();
 }

@@ -106,7 +106,10 @@ TEST_F(AppSharing, TheReceiversTextureFollowsTheSendersSizeAndItsEndIsNoticed) {
         videoAgain = updateUntil([&] { return app->filterChain.rawTexture.getWidth() == testvideo::kWidth; });
     });
     EXPECT_TRUE(videoAgain) << "the test video takes over";
-    EXPECT_EQ(out, "tex.isAllocated() == false\n") << "exactly one frame without input";
+    EXPECT_EQ(out, "[SpoutReceiver] '" + quietName +
+                       "' is gone: the sender's segment was removed\n"
+                       "tex.isAllocated() == false\n")
+        << "the receiver says so, and exactly one frame is without input";
     EXPECT_GL_OK();
 }
 
@@ -133,9 +136,9 @@ TEST_F(AppSharing, TheEnabledStageSendersPublishWhatTheChainShows) {
         const ofTexture& texture;
     };
     const Filters& chain = app->filterChain;
-    for (const Stage& stage : {Stage{"RAW", chain.rawTexture}, Stage{"RESULT", chain.resultTexture},
-                               Stage{"BG", chain.bgTexture}, Stage{"FG", chain.fgTexture},
-                               Stage{"AMPLIFY", chain.amplifyTexture}}) {
+    for (const Stage& stage :
+         {Stage{"RAW", chain.rawTexture}, Stage{"RESULT", chain.resultTexture}, Stage{"BG", chain.bgTexture},
+          Stage{"FG", chain.fgTexture}, Stage{"AMPLIFY", chain.amplifyTexture}}) {
         SCOPED_TRACE(stage.name);
         spout::SharedFrameReader reader;
         ASSERT_EQ(reader.open(stage.name), "");
@@ -222,10 +225,13 @@ TEST_F(AppSharing, SegmentsThatLieOrVanishLeaveTheApplicationRunning) {
     struct Vanish {
         const char* what;
         std::function<void()> act;
+        const char* reason; // what the receiver says
     };
-    for (const Vanish& vanish : {Vanish{"cut to 10 bytes", [&] { forge.truncate(10); }},
-                                 Vanish{"cut to its header", [&] { forge.truncate(64); }},
-                                 Vanish{"removed", [&] { forge.remove(); }}}) {
+    for (const Vanish& vanish :
+         {Vanish{"cut to 10 bytes", [&] { forge.truncate(10); }, "the segment is shorter than a header"},
+          Vanish{"cut to its header", [&] { forge.truncate(64); },
+                 "segment of 64 bytes is shorter than its frame"},
+          Vanish{"removed", [&] { forge.remove(); }, "the sender's segment was removed"}}) {
         SCOPED_TRACE(vanish.what);
         forge.write(valid(), std::vector<uint8_t>(48, 200));
         ASSERT_TRUE(updateUntil([&] { return receiving(); }));
@@ -236,7 +242,8 @@ TEST_F(AppSharing, SegmentsThatLieOrVanishLeaveTheApplicationRunning) {
             update();
             update();
         });
-        EXPECT_EQ(out, "tex.isAllocated() == false\n");
+        EXPECT_EQ(out, "[SpoutReceiver] '" + quietName + "' is gone: " + vanish.reason +
+                           "\ntex.isAllocated() == false\n");
         EXPECT_FALSE(receiving());
         EXPECT_EQ(app->filterChain.rawTexture.getWidth(), testvideo::kWidth) << "then the video";
     }

@@ -1,14 +1,14 @@
-// The real tactilon program on an X server of the test's own, on the test video, with its
-// TUIO output going to this test's own UDP socket and decoded by the test's own OSC decoder:
-// the discs where the video has them, identities that stay while the discs move, fseq rising,
-// the forced background capture from 3 to 6 seconds after start, and a clean end on SIGTERM
-// whose last frame lets the clients go of the touches.
+// The real tactilon program on an X server of the test's own, on the test video (without a
+// camera, so the front end gives no output and the video is the input), with its TUIO output
+// going to this test's own UDP socket and decoded by the test's own OSC decoder: the discs
+// where the video has them, identities that stay while the discs move, fseq rising, the forced
+// background capture from 3 to 6 seconds after start, and a clean end on SIGTERM whose last
+// frame lets the clients go of the touches.
 //
 // Times are the receive times since the process started (from /proc): they can only run ahead
 // of the program's own clock, which starts in main, never behind it. The windows checked are
 // the behaviour's own (the capture from 3 to 6 s), never a speed.
 
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,14 +24,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
 #include "OscDecoder.h"
 #include "OscPeers.h"
 #include "SceneCheck.h"
 #include "SegmentForge.h"
+#include "TactilonProgram.h"
 #include "TestSupport.h"
 #include "TestVideoPattern.h"
-#include "VirtualDisplay.h"
 
 namespace {
 
@@ -54,40 +53,11 @@ double processStart(pid_t pid) {
     return double(std::stoull(field)) / double(sysconf(_SC_CLK_TCK));
 }
 
-// tactilon on an X server of the test's own, in the data folder, with its output in
-// "stdout.txt". Started directly, so its exit status is the program's own.
-class Program {
+// tactilon on the test video, with no camera: its front end never gives an output, so the
+// tracking application takes the video.
+class Program : public test::TactilonProgram {
 public:
-    explicit Program(const test::TempDir& data) {
-        if (!display.started())
-            return;
-        test::ChildOptions options;
-        options.folder = data.path();
-        // Without a sensor the front end never has an output, so the tracking application
-        // takes the test video.
-        options.environment = {"TACTILON_DATA=" + data.path(), "DISPLAY=" + display.name(),
-                               "TACTILON_SENSOR=none"};
-        options.output = options.errors = data.file("stdout.txt");
-        process = std::make_unique<test::ChildProcess>(TACTILON, std::vector<std::string>{}, options);
-    }
-
-    bool started() const { return process && process->started(); }
-    std::string whyNotStarted() const {
-        return display.started() ? "the program could not be started" : display.error();
-    }
-    pid_t pid() const { return started() ? process->id() : -1; }
-    bool hasEnded() { return !started() || process->hasEnded(); }
-    // Asks the program to end as a terminal's kill would; its exit status.
-    int terminate() {
-        if (!started())
-            return -1;
-        process->signal(SIGTERM);
-        return process->wait(kPatience);
-    }
-
-private:
-    test::VirtualDisplay display;
-    std::unique_ptr<test::ChildProcess> process;
+    explicit Program(const test::TempDir& data) : TactilonProgram(data, {"TACTILON_SENSOR=none"}) {}
 };
 
 struct Blob {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "FaultPlan.h"
+#include "FrameSource.h"
 #include "KinectObjects.h"
 #include "KinectTestSupport.h"
 #include "SensorChoice.h"
@@ -131,6 +133,59 @@ TEST(SensorChoiceTest, ValuesChooseTheSourceAndUnknownOnesRunWithoutASensor) {
             EXPECT_EQ(errors[0].module, "kinect");
             for (const char* accepted : {"synthetic", "none", "fail:"})
                 EXPECT_NE(errors[0].message.find(accepted), std::string::npos) << errors[0].message;
+        }
+    }
+}
+
+TEST(SceneSpanTest, TheLoadPhaseFollowsTheEmptyTableAndRepeatsWithoutEnd) {
+    using kinect::sceneFrame;
+    using kinect::SceneSpan;
+    struct Case {
+        int64_t sensor, scene;
+    };
+    // The empty table's 240 frames, then 1368 (45.6 s) to 1826 (60.87 s) of the loop again and again.
+    for (Case c : {Case{0, 0}, Case{239, 239}, Case{240, 1368}, Case{698, 1826}, Case{699, 1368},
+                   Case{240 + 459 * 1000 + 7, 1375}}) {
+        EXPECT_EQ(sceneFrame(SceneSpan::LoadPhase, c.sensor), c.scene) << c.sensor;
+        EXPECT_EQ(sceneFrame(SceneSpan::WholeLoop, c.sensor), c.sensor) << c.sensor;
+    }
+    auto touches = [](const kinect::FrameTruth& truth) {
+        return std::count_if(truth.tips.begin(), truth.tips.end(),
+                             [](const kinect::Fingertip& t) { return t.state == kinect::TipState::Touch; });
+    };
+    // The phase joins up: nothing touches at its first and last frames.
+    kinect::SimulatedScene scene;
+    EXPECT_EQ(touches(scene.truthAt(1368)), 0);
+    EXPECT_EQ(touches(scene.truthAt(1826)), 0);
+
+    // The source shows the scene's frame (53 s: all 48 touches down) under the sensor's own
+    // number and time.
+    auto held = kinect::makeSimulatedSource(SceneSpan::LoadPhase);
+    auto whole = kinect::makeSimulatedSource();
+    auto a = held->frame(240 + 222), b = whole->frame(1590);
+    EXPECT_EQ(a->depth, b->depth);
+    EXPECT_EQ(a->infrared, b->infrared);
+    EXPECT_EQ(touches(a->truth), 48);
+    EXPECT_EQ(a->truth.frame, 462);
+    EXPECT_DOUBLE_EQ(a->truth.sensorTime, 462 / 30.0);
+}
+
+TEST(SceneSpanTest, TheEnvironmentChoosesTheSpanAndNamesWhatItCannotUse) {
+    const struct {
+        const char* value;
+        kinect::SceneSpan span;
+        bool error;
+    } cases[] = {{nullptr, kinect::SceneSpan::WholeLoop, false},
+                 {"", kinect::SceneSpan::WholeLoop, false},
+                 {"load", kinect::SceneSpan::LoadPhase, false},
+                 {"Load", kinect::SceneSpan::WholeLoop, true}};
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        EXPECT_EQ(kinect::chooseScene(c.value), c.span);
+        auto errors = log.at(OF_LOG_ERROR);
+        ASSERT_EQ(errors.size(), c.error ? 1u : 0u);
+        if (c.error) {
+            EXPECT_NE(errors[0].message.find("TACTILON_SENSOR_SCENE=\"Load\""), std::string::npos);
         }
     }
 }

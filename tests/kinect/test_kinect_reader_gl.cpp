@@ -228,3 +228,39 @@ TEST_F(KinectReaderTest, AnUpdateHoldsOnlyItsFramesAndTheReaderLetsGoOfAll) {
     updateAt(kFirstFrame + 1);
     EXPECT_EQ(kinect::liveObjects().multiSourceFrames + kinect::liveObjects().depthFrames, 0);
 }
+
+TEST_F(KinectReaderTest, ASensorThatStopsIsReportedOnceTheLastFrameStaysAndItsReturnIsSaid) {
+    // Frames 32 to 69 fail to come: 1.3 s without a frame.
+    open("fail:latest:-2147467259@3-40");
+    updateAt(kFirstFrame);
+    EXPECT_EQ(updateAt(kFirstFrame + 1), "");
+    const kinecttest::Frame last = kinecttest::simulatedFrame(kFirstFrame + 1);
+    std::string during;
+    for (int64_t n = kFirstFrame + 2; n < kFirstFrame + 40; ++n) {
+        std::string shown = updateAt(n);
+        // More than a second after the last frame taken (1033 ms): from frame 62 (2066 ms) on.
+        if (!shown.empty()) {
+            EXPECT_EQ(n, 62) << shown;
+        }
+        during += shown;
+    }
+    EXPECT_EQ(during, "KinectReader: no frame from the sensor for 1 s, the last one stays (error: code = "
+                      "-2147467259, m_pMultiSourceFrameReader->AcquireLatestFrame(&pMultiSourceFrame))\n");
+    EXPECT_EQ(values(reader->depthPixels), last.depth);
+    EXPECT_EQ(readBack(reader->irTexture), last.infrared);
+
+    EXPECT_EQ(updateAt(kFirstFrame + 40), "KinectReader: frames from the sensor again after 1.3 s\n");
+    EXPECT_EQ(values(reader->irPixels), kinecttest::simulatedFrame(kFirstFrame + 40).infrared);
+    EXPECT_EQ(updateAt(kFirstFrame + 41), "") << "said once";
+}
+
+TEST_F(KinectReaderTest, NoStopIsReportedBeforeTheFirstFrameNorWhileTheMainLoopIsSlow) {
+    // No camera frame at all: the front end waits for the first one; that is no stop.
+    open("none");
+    EXPECT_EQ(updateAt(kFirstFrame), "");
+    EXPECT_EQ(updateAt(kFirstFrame + 90), "");
+    // Updates seconds apart that each find a frame: the sensor never stopped.
+    open(nullptr);
+    for (int64_t n = kFirstFrame; n < kFirstFrame + 300; n += 75)
+        EXPECT_EQ(updateAt(n), "");
+}

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -85,6 +86,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     const char* errors = options.errors.empty() ? nullptr : options.errors.c_str();
     const bool sameFile = options.errors == options.output;
     const int descriptor3 = options.descriptor3;
+    const rlimit fileSize{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
 
     const pid_t parent = getpid();
     pid = fork();
@@ -99,6 +101,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
             _exit(127);
     }
     if (folder && chdir(folder) != 0)
+        _exit(127);
+    if (options.fileSizeLimit >= 0 && setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
         _exit(127);
     if (!redirect(output, STDOUT_FILENO))
         _exit(127);

@@ -23,6 +23,7 @@ struct ChildOptions {
     std::string output;                   // file for standard output; empty: /dev/null
     std::string errors;                   // file for standard error (may be `output`); empty: the test's
     int descriptor3 = -1;                 // handed to the child as its descriptor 3
+    long fileSizeLimit = -1;              // RLIMIT_FSIZE in bytes for the child; -1: the test's own
 };
 
 class ChildProcess {

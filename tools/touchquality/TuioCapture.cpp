@@ -78,7 +78,8 @@ void readBundle(const osc::ReceivedBundle& bundle, Parts& parts) {
 
 } // namespace
 
-bool decodeTuioDatagram(const char* data, size_t size, double arrival, TuioFrame& frame, std::string& error) {
+bool decodeTuioDatagram(const char* data, size_t size, double arrival, TuioFrame& frame, std::string& error,
+                        std::vector<int>* alive) {
     Parts parts;
     try {
         osc::ReceivedPacket packet(data, osc::osc_bundle_element_size_t(size));
@@ -96,6 +97,8 @@ bool decodeTuioDatagram(const char* data, size_t size, double arrival, TuioFrame
     }
     frame.arrival = arrival;
     frame.fseq = parts.fseq;
+    if (alive)
+        *alive = parts.alive;
     frame.blobs.clear();
     // A blob counts when the frame lists it as alive.
     for (const TuioBlob& blob : parts.sets)
@@ -125,9 +128,11 @@ TuioListener::TuioListener(int port) {
         return;
     }
     // Room for a burst of frames while the reader is busy, and the kernel's time of arrival
-    // on each, so that a reader that runs late does not make the frames late.
+    // on each, so that a reader that runs late does not make the frames late. Beyond the
+    // system's limit (net.core.rmem_max) where the user may go there.
     int buffer = 4 << 20, on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof(buffer)) != 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
     setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof(on));
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -142,6 +147,14 @@ TuioListener::TuioListener(int port) {
         return;
     }
     boundPort = ntohs(addr.sin_port);
+}
+
+int TuioListener::bufferBytes() const {
+    int bytes = 0;
+    socklen_t length = sizeof(bytes);
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, &length) != 0)
+        return 0;
+    return bytes;
 }
 
 TuioListener::~TuioListener() {

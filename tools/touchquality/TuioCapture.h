@@ -30,7 +30,9 @@ struct TuioFrame {
 
 // One datagram as one frame (or part of one). False with the reason when it is not a 2Dblb
 // frame.
-bool decodeTuioDatagram(const char* data, size_t size, double arrival, TuioFrame& frame, std::string& error);
+// With `alive`, the datagram's "alive" identifiers as sent are handed out there too.
+bool decodeTuioDatagram(const char* data, size_t size, double arrival, TuioFrame& frame, std::string& error,
+                        std::vector<int>* alive = nullptr);
 
 // Puts decoded datagrams together into frames.
 class TuioFrameAssembler {
@@ -58,6 +60,8 @@ public:
     bool isOpen() const { return fd >= 0; }
     const std::string& error() const { return openError; }
     int port() const { return boundPort; }
+    // What the kernel holds for the socket's queue of waiting datagrams, in bytes.
+    int bufferBytes() const;
 
     // Waits up to waitMs for the first datagram, then takes every datagram already waiting,
     // each stamped with the time the kernel received it. Empty when nothing came (or a

@@ -2,10 +2,15 @@
 
 #include "ShaderSource.h"
 #include "ofFileUtils.h"
+#include "ofLog.h"
 
 bool setupShaderStage(ofShader& shader, GLenum type, std::string path) {
     ShaderStageSource source = readShaderStageSource(path);
-    return shader.setupShaderFromSource(type, source.text, source.folder);
+    if (shader.setupShaderFromSource(type, source.text, source.folder))
+        return true;
+    // The toolkit's lines give the compiler's words; this one says which file they are about.
+    ofLogError("ofShader") << "\"" << path << "\" did not compile; its program is used as it is";
+    return false;
 }
 
 bool loadShaderProgram(ofShader& shader, std::string sourcePath, std::string vertName, std::string fragName,

@@ -20,5 +20,6 @@ bool loadShaderProgram(ofShader& shader, std::string sourcePath, std::string ver
                        std::string geomName);
 
 // One stage from the file at path, or from the table under the path's key; the toolkit's
-// result: true when the stage compiled.
+// result: true when the stage compiled. A stage that does not compile is also logged under
+// "ofShader" with its path, after the toolkit's own lines.
 bool setupShaderStage(ofShader& shader, GLenum type, std::string path);

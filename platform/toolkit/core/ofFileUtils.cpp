@@ -1,10 +1,14 @@
 #include "ofFileUtils.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -71,36 +75,45 @@ ofBuffer ofBufferFromFile(const std::string& path) {
     return in.bad() ? ofBuffer() : ofBuffer(bytes.str());
 }
 
-bool ofBufferToFile(const std::string& path, const ofBuffer& buffer) {
-    fs::path target(path);
-    fs::path temp = target;
-    temp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(buffer.getData(), std::streamsize(buffer.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
+bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why) {
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    auto fail = [&](const char* step, int fd) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.c_str());
+        if (why)
+            *why = std::string(step) + ": " + std::strerror(error);
+        return false;
+    };
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (why)
+            *why = std::string("cannot make a file beside it: ") + std::strerror(errno);
         return false;
     }
+    for (size_t done = 0; done < buffer.size();) {
+        ssize_t n = ::write(fd, buffer.getData() + done, buffer.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail("cannot write", fd);
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0)
+        return fail("cannot write", fd);
+    if (::close(fd) != 0)
+        return fail("cannot write", -1);
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        return fail("cannot replace it", -1);
     return true;
 }
 
 namespace ofFilePath {
 
-bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+bool isAbsolute(const std::string& path) {
+    return !path.empty() && path.front() == '/';
+}
 
 std::string getAbsolutePath(const std::string& path, bool relativeToData) {
     return absoluteForm(relativeToData ? ofToDataPath(path) : path);
@@ -111,9 +124,13 @@ std::string getEnclosingDirectory(const std::string& path, bool relativeToData) 
     return withTrailingSeparator(p.parent_path().string());
 }
 
-std::string getFileName(const std::string& path) { return fs::path(path).filename().string(); }
+std::string getFileName(const std::string& path) {
+    return fs::path(path).filename().string();
+}
 
-std::string join(const std::string& a, const std::string& b) { return (fs::path(a) / b).string(); }
+std::string join(const std::string& a, const std::string& b) {
+    return (fs::path(a) / b).string();
+}
 
 std::string getCurrentExeDir() {
     std::error_code ec;

@@ -27,9 +27,12 @@ private:
 
 // The file's bytes, or an empty buffer when it does not exist or cannot be read; no message.
 ofBuffer ofBufferFromFile(const std::string& path);
-// Writes the buffer to a temporary file beside the target and renames it over the target, so
-// an interrupted write never leaves a half-written file. Returns whether it succeeded.
-bool ofBufferToFile(const std::string& path, const ofBuffer& buffer);
+// Writes the buffer to a temporary file beside the target, flushes it to the disk and renames
+// it over the target, so a write that fails (a full disk, a file-size limit, a read-only
+// folder) or is cut short (a crash, a power cut) leaves the old file whole and no temporary
+// file behind. Returns whether it succeeded; on failure `why`, when given, names the step
+// and the system's reason, as in "cannot write: File too large".
+bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why = nullptr);
 
 namespace ofFilePath {
 // The folder that holds the path, with a trailing separator. A relative path is first

@@ -206,8 +206,10 @@ std::string ofXml::parse(const std::string& text) {
 }
 
 bool ofXml::save(const std::string& path) const {
-    if (!ofBufferToFile(path, ofBuffer(toString()))) {
-        ofLogError("ofXml") << "couldn't write \"" << path << "\"";
+    std::string why;
+    if (!ofBufferToFile(path, ofBuffer(toString()), &why)) {
+        ofLogError("ofXml") << "couldn't write \"" << path << "\" (" << why
+                            << "); the file there is left as it was";
         return false;
     }
     return true;

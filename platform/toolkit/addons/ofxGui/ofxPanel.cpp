@@ -225,8 +225,10 @@ bool ofxPanel::saveToFile(const std::string& file) {
     std::string text;
     if (!ofxPanelFile::toText(parameters, text))
         return false;
-    if (!ofBufferToFile(path, ofBuffer(text))) {
-        ofLogError("ofxPanel") << "couldn't write \"" << path << "\"; the file there is left as it was";
+    std::string why;
+    if (!ofBufferToFile(path, ofBuffer(text), &why)) {
+        ofLogError("ofxPanel") << "couldn't write \"" << path << "\" (" << why
+                               << "); the file there is left as it was";
         return false;
     }
     return true;

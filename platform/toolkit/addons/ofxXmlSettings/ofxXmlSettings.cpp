@@ -36,9 +36,11 @@ bool ofxXmlSettings::loadFromBuffer(const std::string& text) {
 }
 
 bool ofxXmlSettings::save(const std::string& path) const {
-    if (ofBufferToFile(path, ofBuffer(toString())))
+    std::string why;
+    if (ofBufferToFile(path, ofBuffer(toString()), &why))
         return true;
-    ofLogError("ofxXmlSettings") << "couldn't write \"" << path << "\"";
+    ofLogError("ofxXmlSettings") << "couldn't write \"" << path << "\" (" << why
+                                 << "); the file there is left as it was";
     return false;
 }
 

@@ -1,0 +1,29 @@
+#include "TactilonProgram.h"
+
+#include <signal.h>
+
+namespace test {
+
+TactilonProgram::TactilonProgram(const TempDir& data, const std::vector<std::string>& environment) {
+    if (!display.started())
+        return;
+    ChildOptions options;
+    options.folder = data.path();
+    options.environment = {"TACTILON_DATA=" + data.path(), "DISPLAY=" + display.name()};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    options.output = options.errors = data.file("stdout.txt");
+    process = std::make_unique<ChildProcess>(TACTILON, std::vector<std::string>{}, options);
+}
+
+std::string TactilonProgram::whyNotStarted() const {
+    return display.started() ? "the program could not be started" : display.error();
+}
+
+int TactilonProgram::terminate(std::chrono::seconds patience) {
+    if (!started())
+        return -1;
+    process->signal(SIGTERM);
+    return process->wait(patience);
+}
+
+} // namespace test

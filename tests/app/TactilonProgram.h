@@ -1,0 +1,39 @@
+#pragma once
+// The real tactilon program for an end-to-end test: started directly (so its exit status is
+// the program's own) on an X server of the test's own, in a data folder of the test's, with
+// its standard output and errors in "stdout.txt" there.
+//
+//   test::TactilonProgram program(data, {"TACTILON_SENSOR=none"});
+//   ASSERT_TRUE(program.started()) << program.whyNotStarted();
+//   EXPECT_EQ(program.terminate(), 0);
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "TestSupport.h"
+#include "VirtualDisplay.h"
+
+namespace test {
+
+class TactilonProgram {
+public:
+    // `environment`: "NAME=value" entries besides TACTILON_DATA and DISPLAY.
+    TactilonProgram(const TempDir& data, const std::vector<std::string>& environment);
+
+    bool started() const { return process && process->started(); }
+    std::string whyNotStarted() const;
+    pid_t pid() const { return started() ? process->id() : -1; }
+    bool hasEnded() { return !started() || process->hasEnded(); }
+    // Asks the program to end as a terminal's kill would; its exit status.
+    int terminate(std::chrono::seconds patience = std::chrono::seconds(60));
+
+private:
+    VirtualDisplay display;
+    std::unique_ptr<ChildProcess> process;
+};
+
+} // namespace test
