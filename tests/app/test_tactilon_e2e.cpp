@@ -192,7 +192,11 @@ TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
     const bool trackedBefore = firstEmpty > 0;
     if (trackedBefore) {
         EXPECT_GE(captureStart, 3.0) << "no capture before 3 s";
-        EXPECT_NEAR(captureEnd - captureStart, 3.0, 0.5) << "three seconds of capture";
+        // The frames sample the capture's edges: each edge is known only to within the gap
+        // between the frames around it, which a loaded machine stretches.
+        const double edgeGaps = (frames[firstEmpty].time - frames[firstEmpty - 1].time) +
+                                (frames[lastEmpty + 1].time - frames[lastEmpty].time);
+        EXPECT_NEAR(captureEnd - captureStart, 3.0, 0.5 + edgeGaps) << "three seconds of capture";
     }
 
     // Stretches where the three discs must be tracked where the video has them: before the
