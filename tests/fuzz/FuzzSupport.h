@@ -1,23 +1,35 @@
 #pragma once
 // What the fuzz targets share: a broken promise ends the run with the reason (libFuzzer then
 // keeps the input that broke it), a scratch folder of the process's own, and whole-file reads
-// and writes.
+// and writes. What a target makes outside the process (its scratch folder, a shared-memory
+// segment) is removed at exit and also before a broken promise ends the run, which skips
+// the destructors.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fuzz {
+
+// Run before a broken promise ends the run.
+inline std::vector<std::function<void()>>& cleanups() {
+    static std::vector<std::function<void()>> all;
+    return all;
+}
 
 // Ends the run when a promise is broken; abort() is what libFuzzer reports as a crash.
 inline void require(bool holds, const char* promise) {
     if (holds)
         return;
     std::fprintf(stderr, "broken promise: %s\n", promise);
+    for (auto& cleanup : cleanups())
+        cleanup();
     std::abort();
 }
 
@@ -29,6 +41,10 @@ inline const std::string& scratchFolder() {
         Folder() {
             path = (std::filesystem::temp_directory_path() / ("tactilon-fuzz-" + std::to_string(getpid()))).string();
             std::filesystem::create_directories(path);
+            cleanups().push_back([p = path] {
+                std::error_code ec;
+                std::filesystem::remove_all(p, ec);
+            });
         }
         ~Folder() {
             std::error_code ec;

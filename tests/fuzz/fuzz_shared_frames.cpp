@@ -133,7 +133,9 @@ bool holdsPixelsOf(const std::vector<uint8_t>& pixels, const Segment& s, uint64_
 
 class Sender {
 public:
-    Sender() : name("fuzz-" + std::to_string(getpid())), shmName(*spout::encodeSenderName(name)) {}
+    Sender() : name("fuzz-" + std::to_string(getpid())), shmName(*spout::encodeSenderName(name)) {
+        fuzz::cleanups().push_back([n = shmName] { shm_unlink(n.c_str()); });
+    }
     ~Sender() { shm_unlink(shmName.c_str()); }
 
     void write(const Segment& s) {
