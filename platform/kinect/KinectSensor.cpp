@@ -56,6 +56,7 @@ private:
 // What the objects of one sensor share.
 struct Core {
     std::unique_ptr<FrameSource> source;
+    SensorPace pace = SensorPace::Clock;
     std::optional<FaultPlan> faults;
     TruthCsv truth;
     bool open = false;
@@ -182,6 +183,8 @@ public:
         int64_t due = core->open ? core->source->frameDue(ofGetElapsedTimeMicros()) : -1;
         if (due < 0 || due <= taken)
             return E_PENDING;
+        if (core->pace == SensorPace::EveryFrame)
+            due = taken + 1; // a reader that fell behind catches up one frame per call
         // A frame that fails to come is gone: the next call waits for the one after it.
         taken = due;
         return guarded(*core, Step::Latest, [&] {
@@ -246,6 +249,7 @@ HRESULT GetDefaultKinectSensor(IKinectSensor** out) {
     auto core = std::make_shared<Core>();
     SensorChoice choice = chooseSensor(std::getenv("TACTILON_SENSOR"));
     core->faults = std::move(choice.faults);
+    core->pace = choosePace(std::getenv("TACTILON_SENSOR_PACE"));
     return guarded(*core, Step::Sensor, [&] {
         core->source = choice.simulated
                            ? makeSimulatedSource(chooseScene(std::getenv("TACTILON_SENSOR_SCENE")))

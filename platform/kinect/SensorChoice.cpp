@@ -29,6 +29,17 @@ SensorChoice chooseSensor(const char* value) {
     return choice;
 }
 
+SensorPace choosePace(const char* value) {
+    std::string text = value ? value : "";
+    if (text == "every")
+        return SensorPace::EveryFrame;
+    if (!text.empty() && text != "clock")
+        ofLogError("kinect") << "TACTILON_SENSOR_PACE=\"" << text
+                             << "\" is not understood (use every or clock, or leave it unset); "
+                                "frames come as the clock has them due";
+    return SensorPace::Clock;
+}
+
 SceneSpan chooseScene(const char* value) {
     std::string text = value ? value : "";
     if (text == "load")

@@ -6,9 +6,12 @@
 // fingertip touches (hovering ones and the palms included), each within 6 output pixels of
 // its fingertip's contact point, and one identifier per stroke.
 //
-// The scene runs on the program's clock whatever the machine's speed; a slow machine takes
-// fewer of its frames, and every rule counts frames taken, never time. The end is the
-// scene's: listening stops once the program has taken a frame past the loop's last touch.
+// The sensor hands out every frame of the scene in turn (TACTILON_SENSOR_PACE=every), at most
+// 30 a second: a program slowed down by a busy machine sees the scene slowed down too, with
+// the fingertips moving as far between two of its frames as at full speed, instead of
+// skipping frames and seeing them jump. Every rule counts frames taken, never time. The end
+// is the scene's: listening stops once the program has taken a frame past the loop's last
+// touch.
 
 #include <cstdio>
 #include <filesystem>
@@ -33,8 +36,9 @@ namespace fs = std::filesystem;
 
 // The loop's last lift-off is at 59.9 s and its last hand has left by 60.9 s.
 constexpr long kLastFrame = long(61.0 * 30);
-// How long the program may take to get there: the scene's 61 s and a slow start.
-constexpr double kPatienceSeconds = 240;
+// How long the program may take to get there: the scene's 61 s at full speed, 7.5 minutes at
+// 4 frames a second, and a slow start.
+constexpr double kPatienceSeconds = 900;
 // Touches farther than this from every touching fingertip count as false.
 constexpr double kMatchRadius = 6;
 
@@ -94,7 +98,8 @@ TEST(TactilonOnTheSimulatedTable, FindsEveryTouchOfALoopAndNothingElse) {
     if (HasFatalFailure())
         return;
     const std::string truthFile = data.file("truth.csv");
-    test::TactilonProgram program(data, {"TACTILON_SENSOR=synthetic", "TACTILON_SENSOR_TRUTH=" + truthFile});
+    test::TactilonProgram program(data, {"TACTILON_SENSOR=synthetic", "TACTILON_SENSOR_PACE=every",
+                                           "TACTILON_SENSOR_TRUTH=" + truthFile});
     ASSERT_TRUE(program.started()) << program.whyNotStarted();
 
     touchquality::TuioFrameAssembler frames;

@@ -209,6 +209,46 @@ TEST_F(KinectLayerTest, FramesComeThirtyTimesASecondAndArePendingBetween) {
     EXPECT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(60).depth);
 }
 
+TEST_F(KinectLayerTest, PacedByTheReaderEveryFrameComesInTurnOnceItIsDue) {
+    ScopedEnv sensor("TACTILON_SENSOR", "synthetic");
+    ScopedEnv pace("TACTILON_SENSOR_PACE", "every");
+    SensorChain chain;
+    ASSERT_EQ(chain.readerResult, S_OK);
+    HRESULT hr = 0;
+    // At 1 s frames 0 to 30 are due: one call each, in order, then nothing until 31 is due.
+    for (int64_t n = 0; n <= 30; ++n)
+        ASSERT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(n).depth) << n;
+    EXPECT_TRUE(latestDepth(chain.reader, &hr).empty());
+    EXPECT_EQ(hr, E_PENDING);
+    clock.setMillis(1034);
+    EXPECT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(31).depth);
+    // A reader that polls late gets the frame after its last one, not the newest.
+    clock.setMillis(2000);
+    EXPECT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(32).depth);
+    EXPECT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(33).depth);
+}
+
+TEST(SensorPaceTest, TheEnvironmentChoosesThePaceAndNamesWhatItCannotUse) {
+    const struct {
+        const char* value;
+        kinect::SensorPace pace;
+        bool error;
+    } cases[] = {{nullptr, kinect::SensorPace::Clock, false},
+                 {"", kinect::SensorPace::Clock, false},
+                 {"clock", kinect::SensorPace::Clock, false},
+                 {"every", kinect::SensorPace::EveryFrame, false},
+                 {"Every", kinect::SensorPace::Clock, true}};
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        EXPECT_EQ(kinect::choosePace(c.value), c.pace) << (c.value ? c.value : "unset");
+        auto errors = log.at(OF_LOG_ERROR);
+        ASSERT_EQ(errors.size(), c.error ? 1u : 0u);
+        if (c.error) {
+            EXPECT_NE(errors[0].message.find("TACTILON_SENSOR_PACE=\"Every\""), std::string::npos);
+        }
+    }
+}
+
 TEST_F(KinectLayerTest, NoFrameComesWithoutACameraOrBeforeOpenOrAfterClose) {
     {
         ScopedEnv sensor("TACTILON_SENSOR", "none");
