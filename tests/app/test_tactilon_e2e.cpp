@@ -118,17 +118,21 @@ std::string settingsFor(int port, const std::string& video, const std::string& r
 
 class Tactilon : public ::testing::Test {
 protected:
-    // Receives bundles until the estimated program time passes `until` seconds and the last
-    // `tracked` seconds of frames all held blobs. The times run ahead of the program's by as
-    // long as it took to reach main, which a loaded machine can stretch: then the frames
-    // after the capture come later than `until`, and listening waits for them.
-    std::vector<Frame> listen(Program& program, double until, double tracked) {
+    // Receives bundles until the estimated program time passes `until` seconds, more than
+    // `count` frames have come, and the last `tracked` seconds of frames, `count` / 4 of them at
+    // least, all held blobs. The times run ahead of the program's by as long as it took to
+    // reach main, which a loaded machine can stretch: then the frames after the capture come
+    // later than `until`, and listening waits for them; a program slowed down to a few frames
+    // a second is listened to until it has sent as many as the checks need.
+    std::vector<Frame> listen(Program& program, double until, double tracked, size_t count) {
         double start = processStart(program.pid());
         std::vector<Frame> frames;
         double lastEmpty = 0;
+        size_t sinceEmpty = 0;
         auto enough = [&] {
             double now = bootSeconds() - start;
-            return now >= until && now - lastEmpty >= tracked;
+            return now >= until && now - lastEmpty >= tracked && frames.size() > count &&
+                   sinceEmpty >= count / 4;
         };
         for (auto deadline = std::chrono::steady_clock::now() + kPatience;
              std::chrono::steady_clock::now() < deadline && !enough();) {
@@ -139,7 +143,9 @@ protected:
             if (auto datagram = peer.receive(100)) {
                 frames.push_back(readFrame(osctest::decode(*datagram), bootSeconds() - start));
                 if (frames.back().blobs.empty())
-                    lastEmpty = frames.back().time;
+                    lastEmpty = frames.back().time, sinceEmpty = 0;
+                else
+                    ++sinceEmpty;
             }
         }
         return frames;
@@ -167,7 +173,7 @@ TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
     data.write("settings.xml", settingsFor(peer.port(), "scene.avi", receiver));
     Program program(data);
     ASSERT_TRUE(program.started()) << program.whyNotStarted();
-    std::vector<Frame> frames = listen(program, 8.6, 1.0);
+    std::vector<Frame> frames = listen(program, 8.6, 1.0, 20);
     EXPECT_EQ(program.terminate(), 0) << data.read("stdout.txt");
     EXPECT_FALSE(data.read("imgui.ini").empty()) << "the panels were shut down in the working folder";
     ASSERT_GT(frames.size(), 20u) << data.read("stdout.txt");
