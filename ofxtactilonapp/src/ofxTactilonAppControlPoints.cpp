@@ -134,8 +134,7 @@ ofVec2f ofxTactilonApp::labelOffset(int i) const {
     ofVec2f u;
     if (i >= 0 && size_t(i) < src.size()) {
         const int n = int(src.size());
-        const ofVec2f d = src[size_t((i + n / 2) % n)] - src[size_t(i)];
-        u = d.length() > 0 ? d / d.length() : d;
+        u = (src[size_t((i + n / 2) % n)] - src[size_t(i)]).getNormalized();
     }
     return {-0.5f * float(width) + 12 * u.x, 12 * u.y + 4};
 }
