@@ -7,13 +7,14 @@
 
 #include "ofGraphics.h"
 #include "ofLog.h"
+#include "ofxTactilonAppFrame.h"
 
 namespace {
 
-// The source view is the displayed 512 x 424 depth image; the output view lies right of it.
-constexpr float srcMaxX = 511;
-constexpr float srcMaxY = 423;
-constexpr int dstViewX = 512;
+// The source view is the displayed camera image; the output view lies right of it.
+constexpr float srcMaxX = kCameraWidth - 1;
+constexpr float srcMaxY = kCameraHeight - 1;
+constexpr int dstViewX = kCameraWidth;
 
 std::vector<cv::Point2f> cvPoints(const std::vector<ofVec2f>& points) {
     std::vector<cv::Point2f> out;
