@@ -34,6 +34,7 @@ void ofxTactilonApp::setupParams() {
     bound(amplify, 1.0f, 250.0f);
     bound(minXyz, boxMin, boxMax);
     bound(maxXyz, boxMin, boxMax);
+    // Beyond this radius every pixel samples more than a thousand offsets.
     bound(erodeHalfWin, 0, 20);
     bound(erodeThreshold, 0.0f, 1.0f);
     // A button, a count that follows the control points and a switch for this session only:

@@ -15,9 +15,6 @@ namespace {
 const char* const kCalibrationSenderName = "ofxTactilonApp";
 constexpr unsigned int kDxgiB8G8R8A8 = 87;
 
-// Beyond this radius every pixel samples more than a thousand offsets; the slider stops here.
-constexpr int kMaxErodeHalfWin = 20;
-
 void renderDepthClip(ofxTactilonApp& app) {
     const ofTexture& depth = app.kinectReader.depthTexture;
     app.clipFbo.begin();
@@ -46,7 +43,9 @@ void renderErosion(ofxTactilonApp& app) {
     ofShader& shader = app.erodeShader;
     app.erodeFbo.begin();
     shader.begin();
-    shader.setUniform1i("half_win", std::clamp(app.erodeHalfWin.get(), 0, kMaxErodeHalfWin));
+    // A radius from outside the slider's range (a hand-edited file, a script) is held to it.
+    const ofParameter<int>& halfWin = app.erodeHalfWin;
+    shader.setUniform1i("half_win", std::clamp(halfWin.get(), halfWin.getMin(), halfWin.getMax()));
     shader.setUniform1f("threshold", app.erodeThreshold);
     shader.setUniformTexture("tex", app.clipFbo.getTexture(), 0);
     app.clipFbo.getTexture().draw(0, 0);
