@@ -90,6 +90,14 @@ cv::Mat FrontEndTest::bytes(const ofFbo& fbo) {
     return out;
 }
 
+ClipSettings clipSettingsOf(const ofxTactilonApp& front) {
+    ClipSettings s;
+    s.c2w = front.w2c.getInverse();
+    s.min = front.minXyz.get(), s.max = front.maxXyz.get();
+    s.flipH = front.flipH, s.flipV = front.flipV, s.clipZero = front.clipZero;
+    return s;
+}
+
 Decided expectedOutput(const ofxTactilonApp& front, const cv::Mat& background) {
     const KinectReader& reader = front.kinectReader;
     cv::Mat depth(int(reader.depthPixels.getHeight()), int(reader.depthPixels.getWidth()), CV_16U,
@@ -100,10 +108,7 @@ Decided expectedOutput(const ofxTactilonApp& front, const cv::Mat& background) {
 
     cv::Mat eroded(424, 512, CV_8U, cv::Scalar(255));
     if (front.clipping) {
-        ClipSettings s;
-        s.c2w = front.w2c.getInverse();
-        s.min = front.minXyz.get(), s.max = front.maxXyz.get();
-        s.flipH = front.flipH, s.flipV = front.flipV, s.clipZero = front.clipZero;
+        ClipSettings s = clipSettingsOf(front);
         Decided clip = depth.empty() ? Decided{cv::Mat(424, 512, CV_8U, cv::Scalar(s.clipZero ? 0 : 255)), {}}
                                      : clipImage(depth, s);
         eroded = erodeImage(clip.image, front.erodeHalfWin, front.erodeThreshold);

@@ -44,6 +44,9 @@ protected:
     std::shared_ptr<ofxTactilonApp> front;
 };
 
+// The front end's box, matrix, flips and "Clip Zero" as the clip reference takes them.
+ClipSettings clipSettingsOf(const ofxTactilonApp& front);
+
 // The output image that the front end's last update should have made, worked out on the
 // processor from its reader's pixels, its parameters, points, matrices and the tracking
 // application's background as it was then (8-bit, the output's size; empty: black).

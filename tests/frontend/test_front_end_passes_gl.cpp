@@ -68,7 +68,7 @@ protected:
     // A box around the middle of the world points on every axis, so that it keeps some and
     // drops some in each direction.
     void boxAroundMiddle() {
-        fetest::ClipSettings s = clipSettings();
+        fetest::ClipSettings s = fetest::clipSettingsOf(*front);
         std::vector<float> axes[3];
         for (int row = 0; row < depth.rows; row += 3)
             for (int col = 0; col < depth.cols; col += 3)
@@ -86,14 +86,6 @@ protected:
         }
         front->minXyz = min;
         front->maxXyz = max;
-    }
-    fetest::ClipSettings clipSettings() const {
-        fetest::ClipSettings s;
-        s.c2w = front->w2c.getInverse();
-        s.min = front->minXyz.get();
-        s.max = front->maxXyz.get();
-        s.flipH = front->flipH, s.flipV = front->flipV, s.clipZero = front->clipZero;
-        return s;
     }
     // Frames, the first update (allocations), then the warp of the test in place.
     void run(const ofMatrix4x4* homography = nullptr, const std::vector<ofVec2f>& polygon = kDstQuad) {
@@ -121,7 +113,7 @@ TEST_P(DepthClip, IsWhiteWhereTheCameraPixelsPointLiesInTheWorldBox) {
     look(GetParam());
     boxAroundMiddle();
     run();
-    fetest::Decided expected = fetest::clipImage(depth, clipSettings());
+    fetest::Decided expected = fetest::clipImage(depth, fetest::clipSettingsOf(*front));
     cv::Mat actual = bytes(front->clipFbo);
     ASSERT_EQ(actual.size(), cv::Size(512, 424));
     EXPECT_EQ(countDifferent(actual, expected.image, expected.unsure), 0);
