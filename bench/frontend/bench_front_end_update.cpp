@@ -39,12 +39,6 @@ namespace {
 constexpr int kWidth = 512, kHeight = 424;
 constexpr int kOutW = 384, kOutH = 480;
 
-// The default four corners for a 384 x 480 output.
-const std::vector<ofVec2f> kSrc = {
-    {106.09f, 62.09f}, {405.91f, 62.09f}, {405.91f, 361.91f}, {106.09f, 361.91f}};
-const std::vector<ofVec2f> kDst = {
-    {56.24f, 104.24f}, {327.76f, 104.24f}, {327.76f, 375.76f}, {56.24f, 375.76f}};
-
 // The world frame: the table's, a metre in front of the camera, tilted by 15 degrees.
 ofMatrix4x4 worldToCamera() {
     return ofMatrix4x4::newRotationMatrix(15, 1, 0, 0) * ofMatrix4x4::newTranslationMatrix(0, 0, -1);
@@ -80,12 +74,7 @@ struct GpuRig {
         toPixels(fetest::infraredImage(9000), front->kinectReader.irPixels);
         tracker->filterChain.bgTexture =
             filtertest::makeTexture(cv::Mat(kOutH, kOutW, CV_8U, cv::Scalar(40)));
-        frame(); // allocates the output and lays out the points
-        if (front->controlPoints.src.size() != 4) {
-            front->controlPoints.src = kSrc;
-            front->controlPoints.dst = kDst;
-            front->homography = fetest::homographyFor(kSrc, kDst);
-        }
+        frame(); // allocates the output, lays out the default points and computes the homography
         frame();
     }
     // What the camera reader's update does with new frames, then the front end's update.
@@ -129,10 +118,13 @@ struct CpuFrame {
             for (int x = -half; x <= half; ++x)
                 if (std::sqrt(float(x * x + y * y)) <= float(half))
                     disc.at<float>(y + half, x + half) = 1, ++discCount;
-        homography = cv::Mat(fetest::toMatx(fetest::homographyFor(kSrc, kDst)));
+        // The default four corners, as the front end's first update lays them out.
+        ControlPoints points;
+        points.layoutCircle(4, kOutW, kOutH);
+        homography = cv::Mat(fetest::toMatx(fetest::homographyFor(points.src, points.dst)));
         polygon = cv::Mat::zeros(kOutH, kOutW, CV_8U);
         std::vector<cv::Point> corners;
-        for (const ofVec2f& p : kDst)
+        for (const ofVec2f& p : points.dst)
             corners.push_back({int(std::lround(p.x)), int(std::lround(p.y))});
         cv::fillPoly(polygon, std::vector<std::vector<cv::Point>>{corners}, cv::Scalar(255));
     }
