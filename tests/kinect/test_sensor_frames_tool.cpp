@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
+#include <string>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "ChildProcess.h"
 #include "KinectTestSupport.h"
 #include "TestSupport.h"
 
@@ -20,17 +21,14 @@ struct ToolRun {
     std::string output; // standard output and error together
 };
 
-ToolRun runTool(const std::string& args) {
+// Runs the tool with these arguments; what it writes goes to a file in `dir`.
+ToolRun runTool(const test::TempDir& dir, const std::vector<std::string>& args) {
+    test::ChildOptions options;
+    options.output = options.errors = dir.file("tool-output.txt");
+    test::ChildProcess tool(TACTILON_SENSOR_FRAMES, args, options);
     ToolRun run;
-    std::string command = std::string(TACTILON_SENSOR_FRAMES) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = tool.wait();
+    run.output = dir.read("tool-output.txt");
     return run;
 }
 
@@ -46,7 +44,7 @@ std::vector<uint16_t> imageValues(const std::string& path) {
 TEST(SensorFramesToolTest, WritesTheSensorsFramesAsSixteenBitImagesWithTheirTruth) {
     test::TempDir dir;
     std::string folder = dir.file("frames/new");
-    ToolRun run = runTool("'" + folder + "' --start 10 --frames 3");
+    ToolRun run = runTool(dir, {folder, "--start", "10", "--frames", "3"});
     ASSERT_EQ(run.status, 0) << run.output;
     for (int64_t n = 300; n < 303; ++n) {
         kinecttest::Frame expected = kinecttest::simulatedFrame(n);
@@ -67,22 +65,22 @@ TEST(SensorFramesToolTest, WritesTheSensorsFramesAsSixteenBitImagesWithTheirTrut
 
 TEST(SensorFramesToolTest, WrongArgumentsAreExplainedAndWriteNothing) {
     test::TempDir dir;
-    std::string out = "'" + dir.file("out") + "'";
-    const std::pair<std::string, const char*> cases[] = {
-        {"", "no output folder"},
-        {out + " --frames 0", "--frames \"0\" is not a whole number from 1 to 100000"},
-        {out + " --frames 2x", "--frames \"2x\" is not a whole number"},
-        {out + " --frames", "--frames needs a value"},
-        {out + " --start -1", "--start \"-1\" is not a number from 0"},
-        {out + " --start soon", "--start \"soon\" is not a number"},
-        {out + " --fast", "unknown option \"--fast\""},
-        {out + " other", "one output folder only"},
+    const std::string out = dir.file("out");
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "no output folder"},
+        {{out, "--frames", "0"}, "--frames \"0\" is not a whole number from 1 to 100000"},
+        {{out, "--frames", "2x"}, "--frames \"2x\" is not a whole number"},
+        {{out, "--frames"}, "--frames needs a value"},
+        {{out, "--start", "-1"}, "--start \"-1\" is not a number from 0"},
+        {{out, "--start", "soon"}, "--start \"soon\" is not a number"},
+        {{out, "--fast"}, "unknown option \"--fast\""},
+        {{out, "other"}, "one output folder only"},
     };
     for (const auto& [args, problem] : cases) {
-        ToolRun run = runTool(args);
-        EXPECT_EQ(run.status, 2) << args;
-        EXPECT_NE(run.output.find(problem), std::string::npos) << args << ": " << run.output;
-        EXPECT_NE(run.output.find("usage: tactilon-sensor-frames OUT_FOLDER"), std::string::npos) << args;
+        ToolRun run = runTool(dir, args);
+        EXPECT_EQ(run.status, 2) << problem;
+        EXPECT_NE(run.output.find(problem), std::string::npos) << problem << ": " << run.output;
+        EXPECT_NE(run.output.find("usage: tactilon-sensor-frames OUT_FOLDER"), std::string::npos) << problem;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
 }
@@ -90,7 +88,7 @@ TEST(SensorFramesToolTest, WrongArgumentsAreExplainedAndWriteNothing) {
 TEST(SensorFramesToolTest, AFolderThatCannotBeMadeIsReported) {
     test::TempDir dir;
     dir.write("file", "not a folder");
-    ToolRun run = runTool("'" + dir.file("file/frames") + "' --frames 1");
+    ToolRun run = runTool(dir, {dir.file("file/frames"), "--frames", "1"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("cannot make the folder"), std::string::npos) << run.output;
 }
