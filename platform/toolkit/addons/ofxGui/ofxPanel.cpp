@@ -183,7 +183,11 @@ void ofxPanel::addRows(const ofParameterGroup& group, std::vector<Row>& rows, fl
 }
 
 ofRectangle ofxPanel::getShape() const {
-    const ofRectangle last = layout().back().shape;
+    return shapeOf(layout());
+}
+
+ofRectangle ofxPanel::shapeOf(const std::vector<Row>& rows) const {
+    const ofRectangle last = rows.back().shape;
     return {x, y, width, last.y + last.height - y};
 }
 
