@@ -5,7 +5,6 @@
 
 #include "ofAppBaseWindow.h"
 #include "ofFileUtils.h"
-#include "ofLog.h"
 #include "ofVec3f.h"
 #include "ofXml.h"
 #include "ofxPanelFile.h"
@@ -229,11 +228,5 @@ bool ofxPanel::saveToFile(const std::string& file) {
     std::string text;
     if (!ofxPanelFile::toText(parameters, text))
         return false;
-    std::string why;
-    if (!ofBufferToFile(path, ofBuffer(text), &why)) {
-        ofLogError("ofxPanel") << "couldn't write \"" << path << "\" (" << why
-                               << "); the file there is left as it was";
-        return false;
-    }
-    return true;
+    return of::priv::writeFileOrLogError("ofxPanel", path, text);
 }
