@@ -81,12 +81,12 @@ TuioFrame packTuioFrame(std::vector<ofxOscMessage> sets, const ofxOscMessage& al
         size_t bundles = share(sets, n, leadingAlive(alive, n), fseq, bundleLimit, nullptr);
         return bundles > 0 && bundles <= maxBundles;
     };
-    if (!fits(0))
-        return frame;
     // Fewer sets with a shorter alive list never take more bundles, so the sets that fit are
-    // a leading run, found by halving.
+    // a leading run, found by halving; a frame that fits whole (the usual case) needs no search.
     size_t fitting = sets.size();
     if (!fits(fitting)) {
+        if (!fits(0))
+            return frame;
         size_t low = 0, high = fitting; // fits(low), not fits(high)
         while (high - low > 1) {
             size_t middle = low + (high - low) / 2;

@@ -10,6 +10,42 @@
 using test::RecordingApp;
 using test::WindowTest;
 
+namespace {
+
+// Hidden window settings for a window that shares the context of `first`.
+ofGLFWWindowSettings sharingWith(const std::shared_ptr<ofAppGLFWWindow>& first) {
+    ofGLFWWindowSettings s = test::hiddenWindow();
+    s.shareContextWith = first;
+    return s;
+}
+
+// Four RGBA pixels, each byte different.
+ofPixels rampPixels() {
+    ofPixels pixels(2, 2, 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(40 + i * 10);
+    return pixels;
+}
+
+// Whether the texture, drawn by the current context into a frame buffer of its own, shows
+// exactly the expected pixels.
+::testing::AssertionResult drawsAs(const ofTexture& texture, const ofPixels& expected) {
+    ofFbo fbo;
+    fbo.allocate(2, 2, GL_RGBA8);
+    fbo.begin();
+    ofDisableBlendMode();
+    texture.draw(0, 0);
+    fbo.end();
+    ofPixels seen;
+    if (!fbo.readToPixels(seen))
+        return ::testing::AssertionFailure() << "the frame buffer cannot be read back";
+    if (!std::equal(expected.getData(), expected.getData() + expected.size(), seen.getData()))
+        return ::testing::AssertionFailure() << "other pixels drawn";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
 TEST_F(WindowTest, RunAppRunsSetupAtOnceWithTheWindowCurrent) {
     auto first = open(test::hiddenWindow(40, 30));
     auto second = open(test::hiddenWindow(20, 10));
@@ -56,28 +92,16 @@ TEST_F(WindowTest, LoopUpdatesThenDrawsEachWindowAndCountsItsFrames) {
 
 TEST_F(WindowTest, SecondWindowSharesTheFirstOnesTextures) {
     auto first = open();
-    ofGLFWWindowSettings s = test::hiddenWindow();
-    s.shareContextWith = first;
-    auto second = open(s);
+    auto second = open(sharingWith(first));
     ASSERT_TRUE(first && second);
     ofDisableArbTex();
     first->makeCurrent();
-    ofPixels pixels(2, 2, 4);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint8_t(40 + i * 10);
+    const ofPixels pixels = rampPixels();
     ofTexture made;
     made.allocate(pixels);
 
     second->makeCurrent();
-    ofFbo fbo;
-    fbo.allocate(2, 2, GL_RGBA8);
-    fbo.begin();
-    ofDisableBlendMode();
-    made.draw(0, 0);
-    fbo.end();
-    ofPixels seen;
-    ASSERT_TRUE(fbo.readToPixels(seen));
-    EXPECT_TRUE(std::equal(pixels.getData(), pixels.getData() + pixels.size(), seen.getData()));
+    EXPECT_TRUE(drawsAs(made, pixels));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     ofEnableArbTex();
 }
@@ -130,15 +154,14 @@ TEST_F(WindowTest, TitleShapeSyncAndFrameRateBelongToTheWindow) {
 // sampling the last image the front end's window gave it.
 TEST_F(WindowTest, ClosingTheFirstOfTwoSharingWindowsLeavesItsTexturesToTheSecond) {
     auto first = open();
-    ofGLFWWindowSettings s = test::hiddenWindow();
-    s.shareContextWith = first;
-    auto second = open(s);
+    auto second = open(sharingWith(first));
     ASSERT_TRUE(first && second);
     auto appFirst = std::make_shared<RecordingApp>(), appSecond = std::make_shared<RecordingApp>();
     ofDisableArbTex();
-    ofPixels uploaded(2, 2, 4), cleared(2, 2, 4);
-    for (size_t i = 0; i < uploaded.size(); ++i)
-        uploaded[i] = uint8_t(40 + i * 10), cleared[i] = uint8_t(i % 4 == 3 ? 255 : 10 + 90 * (i % 4));
+    const ofPixels uploaded = rampPixels();
+    ofPixels cleared(2, 2, 4);
+    for (size_t i = 0; i < cleared.size(); ++i)
+        cleared[i] = uint8_t(i % 4 == 3 ? 255 : 10 + 90 * (i % 4));
     ofTexture made, rendered;
     appFirst->onSetup = [&] {
         made.allocate(uploaded);
@@ -162,18 +185,8 @@ TEST_F(WindowTest, ClosingTheFirstOfTwoSharingWindowsLeavesItsTexturesToTheSecon
     EXPECT_EQ(second->events().getFrameNum(), framesBefore + 1) << "the second window runs on";
 
     second->makeCurrent();
-    for (auto [texture, expected] : {std::pair{&made, &uploaded}, std::pair{&rendered, &cleared}}) {
-        ofFbo fbo;
-        fbo.allocate(2, 2, GL_RGBA8);
-        fbo.begin();
-        ofDisableBlendMode();
-        texture->draw(0, 0);
-        fbo.end();
-        ofPixels seen;
-        ASSERT_TRUE(fbo.readToPixels(seen));
-        EXPECT_TRUE(std::equal(expected->getData(), expected->getData() + expected->size(), seen.getData()))
-            << (texture == &made ? "uploaded texture" : "frame buffer texture");
-    }
+    EXPECT_TRUE(drawsAs(made, uploaded)) << "uploaded texture";
+    EXPECT_TRUE(drawsAs(rendered, cleared)) << "frame buffer texture";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     ofEnableArbTex();
 }

@@ -16,6 +16,18 @@ ofxOscMessage tuio(const std::string& command, std::vector<int> ints) {
 
 int firstInt(const ofxOscMessage& m) { return std::get<int32_t>(m.getArgs().at(1)); }
 
+// Ten blobs 0..9: their sets (36 bytes each) and their identifiers.
+struct TenBlobs {
+    std::vector<ofxOscMessage> sets;
+    std::vector<int> ids;
+    TenBlobs() {
+        for (int i = 0; i < 10; ++i) {
+            sets.push_back(tuio("set", {i, i, i}));
+            ids.push_back(i);
+        }
+    }
+};
+
 } // namespace
 
 TEST(TuioBundles, AFrameThatFitsIsOneBundleInOrder) {
@@ -34,12 +46,7 @@ TEST(TuioBundles, AFrameThatFitsIsOneBundleInOrder) {
 }
 
 TEST(TuioBundles, ALargerFrameIsSharedOutInOrderWithinTheLimit) {
-    std::vector<ofxOscMessage> sets;
-    std::vector<int> ids;
-    for (int i = 0; i < 10; ++i) {
-        sets.push_back(tuio("set", {i, i, i}));
-        ids.push_back(i);
-    }
+    const auto [sets, ids] = TenBlobs();
     ofxOscMessage alive = tuio("alive", ids);
     ofxOscMessage fseq = tuio("fseq", {3});
     // Head 16, alive 76 + 4, fseq 28 + 4, each set 36 + 4: three sets fit in 248 bytes.
@@ -60,12 +67,7 @@ TEST(TuioBundles, ALargerFrameIsSharedOutInOrderWithinTheLimit) {
 }
 
 TEST(TuioBundles, BeyondItsBundleBudgetAFrameSendsItsLeadingSetsAndOnlyTheirIdentifiers) {
-    std::vector<ofxOscMessage> sets;
-    std::vector<int> ids;
-    for (int i = 0; i < 10; ++i) {
-        sets.push_back(tuio("set", {i, i, i}));
-        ids.push_back(i);
-    }
+    const auto [sets, ids] = TenBlobs();
     // A bundle of 248 bytes has room for 3 sets (40 bytes each) beside alive lists of 3 to 10
     // identifiers, so b bundles carry 3 b sets.
     struct Case {

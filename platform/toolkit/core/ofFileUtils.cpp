@@ -10,6 +10,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "ofLog.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -155,3 +157,11 @@ bool removeFile(const std::string& path, bool relativeToData) {
 }
 
 } // namespace ofFile
+
+bool of::priv::writeFileOrLogError(const std::string& module, const std::string& path, const std::string& text) {
+    std::string why;
+    if (ofBufferToFile(path, ofBuffer(text), &why))
+        return true;
+    ofLogError(module) << "couldn't write \"" << path << "\" (" << why << "); the file there is left as it was";
+    return false;
+}

@@ -50,3 +50,9 @@ namespace ofFile {
 bool doesFileExist(const std::string& path, bool relativeToData = true);
 bool removeFile(const std::string& path, bool relativeToData = true);
 } // namespace ofFile
+
+namespace of::priv {
+// The text written as ofBufferToFile writes it; a failure gives one error line under the
+// module: couldn't write "<path>" (<why>); the file there is left as it was.
+bool writeFileOrLogError(const std::string& module, const std::string& path, const std::string& text);
+} // namespace of::priv

@@ -206,13 +206,7 @@ std::string ofXml::parse(const std::string& text) {
 }
 
 bool ofXml::save(const std::string& path) const {
-    std::string why;
-    if (!ofBufferToFile(path, ofBuffer(toString()), &why)) {
-        ofLogError("ofXml") << "couldn't write \"" << path << "\" (" << why
-                            << "); the file there is left as it was";
-        return false;
-    }
-    return true;
+    return of::priv::writeFileOrLogError("ofXml", path, toString());
 }
 
 std::string ofXml::toString() const {

@@ -5,7 +5,6 @@
 
 #include "ofAppBaseWindow.h"
 #include "ofFileUtils.h"
-#include "ofLog.h"
 #include "ofVec3f.h"
 #include "ofXml.h"
 #include "ofxPanelFile.h"
@@ -183,7 +182,11 @@ void ofxPanel::addRows(const ofParameterGroup& group, std::vector<Row>& rows, fl
 }
 
 ofRectangle ofxPanel::getShape() const {
-    const ofRectangle last = layout().back().shape;
+    return shapeOf(layout());
+}
+
+ofRectangle ofxPanel::shapeOf(const std::vector<Row>& rows) const {
+    const ofRectangle last = rows.back().shape;
     return {x, y, width, last.y + last.height - y};
 }
 
@@ -225,11 +228,5 @@ bool ofxPanel::saveToFile(const std::string& file) {
     std::string text;
     if (!ofxPanelFile::toText(parameters, text))
         return false;
-    std::string why;
-    if (!ofBufferToFile(path, ofBuffer(text), &why)) {
-        ofLogError("ofxPanel") << "couldn't write \"" << path << "\" (" << why
-                               << "); the file there is left as it was";
-        return false;
-    }
-    return true;
+    return of::priv::writeFileOrLogError("ofxPanel", path, text);
 }

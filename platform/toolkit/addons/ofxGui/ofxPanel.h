@@ -80,6 +80,8 @@ private:
 
     std::vector<Row> layout() const;
     void addRows(const ofParameterGroup& group, std::vector<Row>& rows, float& top) const;
+    // The rectangle that the laid-out rows cover.
+    ofRectangle shapeOf(const std::vector<Row>& rows) const;
 
     bool drawnInLastFrame() const;
     void onMousePressed(ofMouseEventArgs& args);

@@ -76,9 +76,10 @@ void ofxPanel::draw() {
     ofPushStyle();
     ofEnableAlphaBlending();
     ofFill();
+    const std::vector<Row> rows = layout();
     ofSetColor(backgroundColor);
-    ofDrawRectangle(getShape());
-    for (const Row& row : layout()) {
+    ofDrawRectangle(shapeOf(rows));
+    for (const Row& row : rows) {
         if (row.kind == Row::Header)
             drawHeader(row);
         else

@@ -36,12 +36,7 @@ bool ofxXmlSettings::loadFromBuffer(const std::string& text) {
 }
 
 bool ofxXmlSettings::save(const std::string& path) const {
-    std::string why;
-    if (ofBufferToFile(path, ofBuffer(toString()), &why))
-        return true;
-    ofLogError("ofxXmlSettings") << "couldn't write \"" << path << "\" (" << why
-                                 << "); the file there is left as it was";
-    return false;
+    return of::priv::writeFileOrLogError("ofxXmlSettings", path, toString());
 }
 
 std::string ofxXmlSettings::toString() const {
