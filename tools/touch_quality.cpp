@@ -99,7 +99,7 @@ touchquality::TuioFrameAssembler capture(touchquality::TuioListener& listener, d
     double until = touchquality::monotonicSeconds() + seconds;
     while (!tools::stopRequested() && (seconds <= 0 || touchquality::monotonicSeconds() < until)) {
         for (const touchquality::Datagram& d : listener.receive(100)) {
-            touchquality::TuioFrame part;
+            touchquality::ReceivedFrame part;
             std::string error;
             if (touchquality::decodeTuioDatagram(d.bytes.data(), d.bytes.size(), d.arrival, part, error))
                 assembler.add(part);

@@ -108,7 +108,7 @@ TEST(TactilonOnTheSimulatedTable, FindsEveryTouchOfALoopAndNothingElse) {
     for (double until = touchquality::monotonicSeconds() + kPatienceSeconds;
          touchquality::monotonicSeconds() < until;) {
         for (const touchquality::Datagram& d : listener.receive(100)) {
-            touchquality::TuioFrame part;
+            touchquality::ReceivedFrame part;
             std::string error;
             if (touchquality::decodeTuioDatagram(d.bytes.data(), d.bytes.size(), d.arrival, part, error))
                 frames.add(part);

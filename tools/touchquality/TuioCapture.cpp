@@ -78,8 +78,8 @@ void readBundle(const osc::ReceivedBundle& bundle, Parts& parts) {
 
 } // namespace
 
-bool decodeTuioDatagram(const char* data, size_t size, double arrival, TuioFrame& frame, std::string& error,
-                        std::vector<int>* alive) {
+bool decodeTuioDatagram(const char* data, size_t size, double arrival, ReceivedFrame& frame,
+                        std::string& error, std::vector<int>* alive) {
     Parts parts;
     try {
         osc::ReceivedPacket packet(data, osc::osc_bundle_element_size_t(size));
@@ -107,12 +107,12 @@ bool decodeTuioDatagram(const char* data, size_t size, double arrival, TuioFrame
     return true;
 }
 
-void TuioFrameAssembler::add(const TuioFrame& part) {
+void TuioFrameAssembler::add(const ReceivedFrame& part) {
     if (assembled.empty() || assembled.back().fseq != part.fseq) {
         assembled.push_back(part);
         return;
     }
-    TuioFrame& frame = assembled.back();
+    ReceivedFrame& frame = assembled.back();
     frame.arrival = part.arrival;
     for (const TuioBlob& blob : part.blobs) {
         auto same = [&](const TuioBlob& b) { return b.id == blob.id; };

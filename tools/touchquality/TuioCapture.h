@@ -22,7 +22,8 @@ struct TuioBlob {
     float x = 0, y = 0; // as sent: normalised by the output size, flipped as "TUIO" says
 };
 
-struct TuioFrame {
+// A 2Dblb frame as it arrived here (or one datagram's part of it).
+struct ReceivedFrame {
     double arrival = 0; // CLOCK_MONOTONIC seconds when its last datagram arrived
     int fseq = 0;
     std::vector<TuioBlob> blobs; // in the order they were sent
@@ -31,17 +32,17 @@ struct TuioFrame {
 // One datagram as one frame (or part of one). False with the reason when it is not a 2Dblb
 // frame.
 // With `alive`, the datagram's "alive" identifiers as sent are handed out there too.
-bool decodeTuioDatagram(const char* data, size_t size, double arrival, TuioFrame& frame, std::string& error,
-                        std::vector<int>* alive = nullptr);
+bool decodeTuioDatagram(const char* data, size_t size, double arrival, ReceivedFrame& frame,
+                        std::string& error, std::vector<int>* alive = nullptr);
 
 // Puts decoded datagrams together into frames.
 class TuioFrameAssembler {
 public:
-    void add(const TuioFrame& part);
-    const std::vector<TuioFrame>& frames() const { return assembled; }
+    void add(const ReceivedFrame& part);
+    const std::vector<ReceivedFrame>& frames() const { return assembled; }
 
 private:
-    std::vector<TuioFrame> assembled;
+    std::vector<ReceivedFrame> assembled;
 };
 
 struct Datagram {
