@@ -43,10 +43,8 @@ struct Link {
         for (const Datagram& d : received) {
             EXPECT_GE(d.arrival, before);
             EXPECT_LE(d.arrival, monotonicSeconds());
-            touchquality::ReceivedFrame part;
             std::string error;
-            EXPECT_TRUE(decodeTuioDatagram(d.bytes.data(), d.bytes.size(), d.arrival, part, error)) << error;
-            assembler.add(part);
+            EXPECT_TRUE(assembler.add(d, error)) << error;
         }
         if (datagrams)
             *datagrams = received.size();

@@ -121,6 +121,14 @@ void TuioFrameAssembler::add(const ReceivedFrame& part) {
     }
 }
 
+bool TuioFrameAssembler::add(const Datagram& datagram, std::string& error) {
+    ReceivedFrame part;
+    if (!decodeTuioDatagram(datagram.bytes.data(), datagram.bytes.size(), datagram.arrival, part, error))
+        return false;
+    add(part);
+    return true;
+}
+
 TuioListener::TuioListener(int port) {
     fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {

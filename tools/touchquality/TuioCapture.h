@@ -35,19 +35,21 @@ struct ReceivedFrame {
 bool decodeTuioDatagram(const char* data, size_t size, double arrival, ReceivedFrame& frame,
                         std::string& error, std::vector<int>* alive = nullptr);
 
+struct Datagram {
+    double arrival = 0; // CLOCK_MONOTONIC seconds
+    std::vector<char> bytes;
+};
+
 // Puts decoded datagrams together into frames.
 class TuioFrameAssembler {
 public:
     void add(const ReceivedFrame& part);
+    // Decodes the datagram and adds it; false with the reason when it is refused.
+    bool add(const Datagram& datagram, std::string& error);
     const std::vector<ReceivedFrame>& frames() const { return assembled; }
 
 private:
     std::vector<ReceivedFrame> assembled;
-};
-
-struct Datagram {
-    double arrival = 0; // CLOCK_MONOTONIC seconds
-    std::vector<char> bytes;
 };
 
 // A UDP socket on 127.0.0.1, where tactilon's "IP" points by default.
