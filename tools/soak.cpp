@@ -117,7 +117,7 @@ private:
             std::vector<touchquality::Datagram> datagrams = listener.receive(100);
             std::lock_guard lock(mutex);
             for (const touchquality::Datagram& d : datagrams) {
-                touchquality::TuioFrame part;
+                touchquality::ReceivedFrame part;
                 std::vector<int> alive;
                 std::string error;
                 if (touchquality::decodeTuioDatagram(d.bytes.data(), d.bytes.size(), d.arrival, part, error,

@@ -98,14 +98,10 @@ touchquality::TuioFrameAssembler capture(touchquality::TuioListener& listener, d
     size_t refused = 0;
     double until = touchquality::monotonicSeconds() + seconds;
     while (!tools::stopRequested() && (seconds <= 0 || touchquality::monotonicSeconds() < until)) {
-        for (const touchquality::Datagram& d : listener.receive(100)) {
-            touchquality::TuioFrame part;
-            std::string error;
-            if (touchquality::decodeTuioDatagram(d.bytes.data(), d.bytes.size(), d.arrival, part, error))
-                assembler.add(part);
-            else if (refused++ == 0)
+        std::string error;
+        for (const touchquality::Datagram& d : listener.receive(100))
+            if (!assembler.add(d, error) && refused++ == 0)
                 std::fprintf(stderr, "tactilon-touch-quality: a datagram refused: %s\n", error.c_str());
-        }
     }
     if (refused > 1)
         std::fprintf(stderr, "tactilon-touch-quality: %zu datagrams refused in all\n", refused);

@@ -1,5 +1,8 @@
 #include "AppFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -64,6 +67,28 @@ std::string AppTest::printed(const std::function<void()>& call) {
     ::testing::internal::CaptureStdout();
     call();
     return ::testing::internal::GetCapturedStdout();
+}
+
+bool AppTest::updateUntil(const std::function<bool()>& condition, std::string* out) {
+    if (out) {
+        bool held = false;
+        *out = printed([&] { held = updateUntil(condition); });
+        return held;
+    }
+    constexpr auto kPatience = std::chrono::seconds(20);
+    for (auto until = std::chrono::steady_clock::now() + kPatience;
+         std::chrono::steady_clock::now() < until;) {
+        clock.advanceMillis(1001);
+        update();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+bool AppTest::receiving() const {
+    return app->spoutReceiver && app->spoutReceiver->texture.isAllocated();
 }
 
 std::string AppTest::makeTestVideo(const std::string& name, int frames) {

@@ -47,6 +47,12 @@ protected:
     void update();
     // Everything the call printed on standard output.
     static std::string printed(const std::function<void()>& call);
+    // Updates, the clock a little over a second further each time so that every call may try
+    // the receiver, until the condition holds or patience runs out (only a broken
+    // implementation reaches it, a loaded machine must not). With `out`, what they printed.
+    bool updateUntil(const std::function<bool()>& condition, std::string* out = nullptr);
+    // Whether the receiver is connected to a sender.
+    bool receiving() const;
     // The test scene as a video in the data folder; returns its absolute path.
     std::string makeTestVideo(const std::string& name, int frames = 30);
 

@@ -4,14 +4,26 @@
 
 namespace test {
 
-TactilonProgram::TactilonProgram(const TempDir& data, const std::vector<std::string>& environment) {
+namespace {
+
+ChildOptions outputIn(const std::string& file) {
+    ChildOptions options;
+    options.output = options.errors = file;
+    return options;
+}
+
+} // namespace
+
+TactilonProgram::TactilonProgram(const TempDir& data, const std::vector<std::string>& environment)
+    : TactilonProgram(data, environment, outputIn(data.file("stdout.txt"))) {}
+
+TactilonProgram::TactilonProgram(const TempDir& data, const std::vector<std::string>& environment,
+                                 ChildOptions options) {
     if (!display.started())
         return;
-    ChildOptions options;
     options.folder = data.path();
     options.environment = {"TACTILON_DATA=" + data.path(), "DISPLAY=" + display.name()};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    options.output = options.errors = data.file("stdout.txt");
     process = std::make_unique<ChildProcess>(TACTILON, std::vector<std::string>{}, options);
 }
 

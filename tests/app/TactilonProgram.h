@@ -23,6 +23,9 @@ class TactilonProgram {
 public:
     // `environment`: "NAME=value" entries besides TACTILON_DATA and DISPLAY.
     TactilonProgram(const TempDir& data, const std::vector<std::string>& environment);
+    // With the child's other options as given: its output where they say (/dev/null unless
+    // they name a file), a file-size limit.
+    TactilonProgram(const TempDir& data, const std::vector<std::string>& environment, ChildOptions options);
 
     bool started() const { return process && process->started(); }
     std::string whyNotStarted() const;

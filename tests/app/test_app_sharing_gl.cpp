@@ -8,10 +8,8 @@
 
 #include <epoxy/gl.h>
 
-#include <chrono>
 #include <csignal>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -27,10 +25,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-// Generous: only a broken implementation reaches it, a loaded machine must not.
-constexpr auto kPatience = std::chrono::seconds(20);
-
 class AppSharing : public apptest::AppTest {
 protected:
     std::unique_ptr<test::ChildProcess> startSender(std::vector<std::string> args) {
@@ -39,19 +33,6 @@ protected:
         EXPECT_TRUE(child->started());
         return child;
     }
-    // Updates, the clock a little over a second further each time so that every call may try
-    // the receiver, until the condition holds or patience runs out.
-    template <class Condition> bool updateUntil(Condition condition) {
-        for (auto until = Clock::now() + kPatience; Clock::now() < until;) {
-            clock.advanceMillis(1001);
-            update();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-    bool receiving() { return app->spoutReceiver && app->spoutReceiver->texture.isAllocated(); }
     // The discs of the scene in the chain's "RAW" stage.
     std::vector<testvideo::Point> discsInRaw() {
         cv::Mat red = filtertest::readRed(app->filterChain.rawTexture), bytes;

@@ -107,14 +107,10 @@ TEST(TactilonOnTheSimulatedTable, FindsEveryTouchOfALoopAndNothingElse) {
     bool ended = false;
     for (double until = touchquality::monotonicSeconds() + kPatienceSeconds;
          touchquality::monotonicSeconds() < until;) {
-        for (const touchquality::Datagram& d : listener.receive(100)) {
-            touchquality::TuioFrame part;
-            std::string error;
-            if (touchquality::decodeTuioDatagram(d.bytes.data(), d.bytes.size(), d.arrival, part, error))
-                frames.add(part);
-            else
+        std::string error;
+        for (const touchquality::Datagram& d : listener.receive(100))
+            if (!frames.add(d, error))
                 ++refused;
-        }
         if (program.hasEnded()) {
             ended = true;
             break;

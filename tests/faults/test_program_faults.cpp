@@ -10,12 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
 #include "OscDecoder.h"
 #include "OscPeers.h"
+#include "TactilonProgram.h"
 #include "TestSupport.h"
 #include "TestVideoPattern.h"
-#include "VirtualDisplay.h"
 
 namespace {
 
@@ -40,17 +39,8 @@ std::optional<int> fseqOf(const std::vector<char>& datagram) {
 
 class ProgramFaults : public ::testing::Test {
 protected:
-    // tactilon in the data folder on a display of its own, with the extra environment.
-    std::unique_ptr<test::ChildProcess> start(test::ChildOptions options) {
-        if (!display.started())
-            return nullptr;
-        options.folder = data.path();
-        options.environment.push_back("TACTILON_DATA=" + data.path());
-        options.environment.push_back("DISPLAY=" + display.name());
-        return std::make_unique<test::ChildProcess>(TACTILON, std::vector<std::string>{}, options);
-    }
     // Waits until `count` frames have arrived; false when the program ends or patience runs out.
-    bool receiveFrames(test::ChildProcess& program, int count) {
+    bool receiveFrames(test::TactilonProgram& program, int count) {
         int frames = 0;
         for (auto until = std::chrono::steady_clock::now() + kPatience;
              frames < count && std::chrono::steady_clock::now() < until && !program.hasEnded();)
@@ -60,7 +50,6 @@ protected:
     }
 
     test::TempDir data;
-    test::VirtualDisplay display;
     osctest::UdpReceiver peer;
 };
 
@@ -74,16 +63,15 @@ TEST_F(ProgramFaults, AWriteBeyondTheFileSizeLimitFailsWithoutEndingTheProgram) 
     // where no limit applies.
     test::ChildOptions options;
     options.fileSizeLimit = 0;
-    auto program = start(options);
-    ASSERT_TRUE(program && program->started()) << display.error();
+    test::TactilonProgram program(data, {}, options);
+    ASSERT_TRUE(program.started()) << program.whyNotStarted();
     // Past the first write of imgui.ini (5 s after the windows showed).
-    EXPECT_TRUE(receiveFrames(*program, 30));
+    EXPECT_TRUE(receiveFrames(program, 30));
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-         std::chrono::steady_clock::now() < until && !program->hasEnded();)
+         std::chrono::steady_clock::now() < until && !program.hasEnded();)
         peer.receive(100);
-    EXPECT_FALSE(program->hasEnded()) << "status " << program->wait(std::chrono::seconds(0));
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->wait(kPatience), 0) << "a clean end, not SIGXFSZ (" << 128 + SIGXFSZ << ")";
+    EXPECT_FALSE(program.hasEnded()) << "status " << program.terminate(std::chrono::seconds(0));
+    EXPECT_EQ(program.terminate(kPatience), 0) << "a clean end, not SIGXFSZ (" << 128 + SIGXFSZ << ")";
     std::error_code ec;
     EXPECT_EQ(std::filesystem::file_size(data.file("imgui.ini"), ec), 0u) << "nothing could be written";
     EXPECT_EQ(data.read("settings.xml"), settings(peer.port(), "scene.avi"))
@@ -94,11 +82,8 @@ TEST_F(ProgramFaults, TheSensorStopsForAWhileThePipelineGoesOnAndFramesFlowAgain
     data.write("settings.xml", settings(peer.port(), ""));
     // The 60th to 150th frames the front end asks for fail to come: 3 s at 30 frames a
     // second, longer on a slower machine.
-    test::ChildOptions options;
-    options.environment = {"TACTILON_SENSOR=fail:latest:-2147467259@60-150"};
-    options.output = options.errors = data.file("stdout.txt");
-    auto program = start(options);
-    ASSERT_TRUE(program && program->started()) << display.error();
+    test::TactilonProgram program(data, {"TACTILON_SENSOR=fail:latest:-2147467259@60-150"});
+    ASSERT_TRUE(program.started()) << program.whyNotStarted();
 
     const std::string stopped =
         "KinectReader: no frame from the sensor for 1 s, the last one stays (error: code = "
@@ -108,7 +93,7 @@ TEST_F(ProgramFaults, TheSensorStopsForAWhileThePipelineGoesOnAndFramesFlowAgain
     int frames[3] = {0, 0, 0};
     int phase = 0;
     for (auto until = std::chrono::steady_clock::now() + 3 * kPatience;
-         frames[2] < 30 && std::chrono::steady_clock::now() < until && !program->hasEnded();) {
+         frames[2] < 30 && std::chrono::steady_clock::now() < until && !program.hasEnded();) {
         if (auto datagram = peer.receive(100); datagram && fseqOf(*datagram))
             ++frames[phase];
         const std::string out = data.read("stdout.txt");
@@ -124,7 +109,6 @@ TEST_F(ProgramFaults, TheSensorStopsForAWhileThePipelineGoesOnAndFramesFlowAgain
     EXPECT_GE(frames[2], 30) << "and after";
     const size_t at = out.find(stopped);
     EXPECT_EQ(out.find(stopped, at + 1), std::string::npos) << "said once";
-    EXPECT_EQ(program->hasEnded(), false);
-    program->signal(SIGTERM);
-    EXPECT_EQ(program->wait(kPatience), 0) << out;
+    EXPECT_EQ(program.hasEnded(), false);
+    EXPECT_EQ(program.terminate(kPatience), 0) << out;
 }

@@ -3,9 +3,7 @@
 // gone, exactly one frame is without input, the test video takes over, the application goes on
 // and no half-written frame ever reaches the chain; a sender that comes back is taken again.
 
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -19,29 +17,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-// Only a broken implementation reaches it; a sender goes stale after 2 s.
-constexpr auto kPatience = std::chrono::seconds(20);
-
 class SenderVanishes : public apptest::AppTest {
 protected:
-    // Updates, the clock a little over a second on each time so that every call may try the
-    // receiver, until the condition holds or patience runs out; what they printed.
-    template <class Condition> bool updateUntil(Condition condition, std::string* out = nullptr) {
-        std::string shown = printed([&] {
-            for (auto until = Clock::now() + kPatience; Clock::now() < until;) {
-                clock.advanceMillis(1001);
-                update();
-                if (condition())
-                    return;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
-        if (out)
-            *out = shown;
-        return condition();
-    }
-    bool receiving() { return app->spoutReceiver && app->spoutReceiver->texture.isAllocated(); }
     bool videoIsInput() { return app->filterChain.rawTexture.getWidth() == testvideo::kWidth; }
     // The one gone line, then the one frame without input.
     void expectReportedOnce(const std::string& out, const std::string& reason = "") {

@@ -14,7 +14,7 @@ namespace {
 
 // A datagram of frame fseq with that alive list and those sets.
 struct Part {
-    touchquality::TuioFrame frame;
+    touchquality::ReceivedFrame frame;
     std::vector<int> alive;
 };
 

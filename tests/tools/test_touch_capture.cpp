@@ -34,7 +34,8 @@ struct Link {
         tuio.setup();
     }
     // Sends one frame and assembles what arrived.
-    std::vector<touchquality::TuioFrame> send(const std::map<int, qvBlob>& blobs, size_t* datagrams = nullptr) {
+    std::vector<touchquality::ReceivedFrame> send(const std::map<int, qvBlob>& blobs,
+                                                  size_t* datagrams = nullptr) {
         double before = monotonicSeconds();
         tuio.send2Dblb(blobs);
         std::vector<Datagram> received = listener.receive(3000);
@@ -42,10 +43,8 @@ struct Link {
         for (const Datagram& d : received) {
             EXPECT_GE(d.arrival, before);
             EXPECT_LE(d.arrival, monotonicSeconds());
-            touchquality::TuioFrame part;
             std::string error;
-            EXPECT_TRUE(decodeTuioDatagram(d.bytes.data(), d.bytes.size(), d.arrival, part, error)) << error;
-            assembler.add(part);
+            EXPECT_TRUE(assembler.add(d, error)) << error;
         }
         if (datagrams)
             *datagrams = received.size();
@@ -104,7 +103,7 @@ TEST(TuioCapture, RefusesDatagramsThatAreNoTuioFrame) {
         {"a bundle cut short", std::string(cut, sizeof(cut) - 1), "not a TUIO frame"},
     };
     for (const Case& c : cases) {
-        touchquality::TuioFrame frame;
+        touchquality::ReceivedFrame frame;
         std::string error;
         EXPECT_FALSE(decodeTuioDatagram(c.bytes.data(), c.bytes.size(), 1, frame, error)) << c.what;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.what << ": " << error;

@@ -53,8 +53,8 @@ TuioBlob blob(int id, double x, double y, const OutputMapping& m) {
 }
 
 // One TUIO frame per truth frame, arriving kLatency after it, the blobs given by k.
-std::vector<TuioFrame> tuioOf(size_t n, const std::function<std::vector<TuioBlob>(size_t)>& blobs) {
-    std::vector<TuioFrame> frames;
+std::vector<ReceivedFrame> tuioOf(size_t n, const std::function<std::vector<TuioBlob>(size_t)>& blobs) {
+    std::vector<ReceivedFrame> frames;
     for (size_t k = 0; k < n; ++k)
         frames.push_back({kStart + double(k) * kPeriod + kLatency, int(k + 1), blobs(k)});
     return frames;
@@ -161,11 +161,11 @@ TEST(TouchMetrics, FramesAreJudgedAgainstTheNewestTruthFrameBeforeThem) {
     const OutputMapping m = identity();
     // The fingertip jumps from x 100 to x 200 between frame 0 and frame 1.
     auto truth = truthOf(3, [](size_t k) { return std::vector{tip(1, true, k == 0 ? 100 : 200, 100)}; });
-    std::vector<TuioFrame> tuio = {
+    std::vector<ReceivedFrame> tuio = {
         {kStart + 0.001, 1, {blob(200, 100, 100, m)}},
         {kStart + kPeriod - 0.001, 2, {blob(200, 100, 100, m)}}, // frame 1 not taken yet
         {kStart + kPeriod + 0.001, 3, {blob(200, 200, 100, m)}},
-        {kStart - 0.001, 0, {blob(200, 100, 100, m)}},           // before any truth: not judged
+        {kStart - 0.001, 0, {blob(200, 100, 100, m)}}, // before any truth: not judged
     };
     std::sort(tuio.begin(), tuio.end(), [](auto& a, auto& b) { return a.arrival < b.arrival; });
     TouchReport r = evaluate(truth, tuio, m);
@@ -222,7 +222,7 @@ TEST(TouchMetrics, LatencyAndFrameRates) {
     for (size_t k = 10; k < truth.size(); ++k)
         ++truth[k].frame;
     // A bundle after each, 3 to 30 ms later; the bundle of fseq 16 is lost.
-    std::vector<TuioFrame> tuio;
+    std::vector<ReceivedFrame> tuio;
     for (size_t k = 0; k < 20; ++k)
         tuio.push_back({truth[k].time + 0.003 * double(k % 10 + 1), int(k + 1 + (k >= 15)), {}});
     TouchReport r = evaluate(truth, tuio, m);

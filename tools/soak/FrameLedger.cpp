@@ -4,7 +4,7 @@
 
 namespace soak {
 
-void FrameLedger::add(const touchquality::TuioFrame& part, const std::vector<int>& alive) {
+void FrameLedger::add(const touchquality::ReceivedFrame& part, const std::vector<int>& alive) {
     if (open && part.fseq != openFseq)
         close();
     if (!open) {

@@ -29,7 +29,7 @@ struct FrameCounts {
 class FrameLedger {
 public:
     // One decoded datagram (touchquality::decodeTuioDatagram) and its alive list.
-    void add(const touchquality::TuioFrame& part, const std::vector<int>& alive);
+    void add(const touchquality::ReceivedFrame& part, const std::vector<int>& alive);
     void refuse() { ++refusedDatagrams; }
     // The counts, the frame still open included.
     FrameCounts counts() const;

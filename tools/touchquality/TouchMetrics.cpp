@@ -86,7 +86,7 @@ size_t truthFrameFor(const std::vector<TruthFrame>& truth, double arrival) {
     return newer == truth.begin() ? kNone : size_t(newer - truth.begin()) - 1;
 }
 
-void judgeFrame(Context& c, const TuioFrame& frame, size_t k, TouchReport& r,
+void judgeFrame(Context& c, const ReceivedFrame& frame, size_t k, TouchReport& r,
                 std::vector<double>& errors) {
     std::vector<Tip>& tips = c.tips[k];
     std::vector<cv::Point2d> blobs;
@@ -167,7 +167,7 @@ void countTouches(Context& c, size_t lastJudged, TouchReport& r) {
     }
 }
 
-void frameRates(const Context& c, const std::vector<const TuioFrame*>& judged, size_t firstTruth,
+void frameRates(const Context& c, const std::vector<const ReceivedFrame*>& judged, size_t firstTruth,
                 size_t lastTruth, TouchReport& r) {
     if (judged.size() > 1 && judged.back()->arrival > judged.front()->arrival)
         r.trackingFps = double(judged.size() - 1) / (judged.back()->arrival - judged.front()->arrival);
@@ -204,7 +204,7 @@ Summary summarize(std::vector<double> values) {
     return s;
 }
 
-TouchReport evaluate(const std::vector<TruthFrame>& truth, const std::vector<TuioFrame>& tuio,
+TouchReport evaluate(const std::vector<TruthFrame>& truth, const std::vector<ReceivedFrame>& tuio,
                      const OutputMapping& mapping, const MetricsOptions& options) {
     TouchReport r;
     r.tuioFrames = tuio.size();
@@ -215,10 +215,10 @@ TouchReport evaluate(const std::vector<TruthFrame>& truth, const std::vector<Tui
         ++c.spanStart;
     placeTips(c);
 
-    std::vector<const TuioFrame*> judged;
+    std::vector<const ReceivedFrame*> judged;
     std::vector<double> errors, latencies;
     size_t firstTruth = kNone, lastTruth = 0;
-    for (const TuioFrame& f : tuio) {
+    for (const ReceivedFrame& f : tuio) {
         size_t k = truthFrameFor(truth, f.arrival);
         if (k == kNone || k < c.spanStart || f.arrival > truth.back().time + options.truthEndSlack)
             continue;

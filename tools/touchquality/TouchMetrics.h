@@ -74,7 +74,7 @@ struct TouchReport {
     std::vector<Incident> incidents;
 };
 
-TouchReport evaluate(const std::vector<TruthFrame>& truth, const std::vector<TuioFrame>& tuio,
+TouchReport evaluate(const std::vector<TruthFrame>& truth, const std::vector<ReceivedFrame>& tuio,
                      const OutputMapping& mapping, const MetricsOptions& options = {});
 
 // The report as a table of two columns, one line per measure.

@@ -78,8 +78,8 @@ void readBundle(const osc::ReceivedBundle& bundle, Parts& parts) {
 
 } // namespace
 
-bool decodeTuioDatagram(const char* data, size_t size, double arrival, TuioFrame& frame, std::string& error,
-                        std::vector<int>* alive) {
+bool decodeTuioDatagram(const char* data, size_t size, double arrival, ReceivedFrame& frame,
+                        std::string& error, std::vector<int>* alive) {
     Parts parts;
     try {
         osc::ReceivedPacket packet(data, osc::osc_bundle_element_size_t(size));
@@ -107,18 +107,26 @@ bool decodeTuioDatagram(const char* data, size_t size, double arrival, TuioFrame
     return true;
 }
 
-void TuioFrameAssembler::add(const TuioFrame& part) {
+void TuioFrameAssembler::add(const ReceivedFrame& part) {
     if (assembled.empty() || assembled.back().fseq != part.fseq) {
         assembled.push_back(part);
         return;
     }
-    TuioFrame& frame = assembled.back();
+    ReceivedFrame& frame = assembled.back();
     frame.arrival = part.arrival;
     for (const TuioBlob& blob : part.blobs) {
         auto same = [&](const TuioBlob& b) { return b.id == blob.id; };
         if (std::none_of(frame.blobs.begin(), frame.blobs.end(), same))
             frame.blobs.push_back(blob);
     }
+}
+
+bool TuioFrameAssembler::add(const Datagram& datagram, std::string& error) {
+    ReceivedFrame part;
+    if (!decodeTuioDatagram(datagram.bytes.data(), datagram.bytes.size(), datagram.arrival, part, error))
+        return false;
+    add(part);
+    return true;
 }
 
 TuioListener::TuioListener(int port) {

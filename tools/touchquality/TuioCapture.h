@@ -22,7 +22,8 @@ struct TuioBlob {
     float x = 0, y = 0; // as sent: normalised by the output size, flipped as "TUIO" says
 };
 
-struct TuioFrame {
+// A 2Dblb frame as it arrived here (or one datagram's part of it).
+struct ReceivedFrame {
     double arrival = 0; // CLOCK_MONOTONIC seconds when its last datagram arrived
     int fseq = 0;
     std::vector<TuioBlob> blobs; // in the order they were sent
@@ -31,22 +32,24 @@ struct TuioFrame {
 // One datagram as one frame (or part of one). False with the reason when it is not a 2Dblb
 // frame.
 // With `alive`, the datagram's "alive" identifiers as sent are handed out there too.
-bool decodeTuioDatagram(const char* data, size_t size, double arrival, TuioFrame& frame, std::string& error,
-                        std::vector<int>* alive = nullptr);
-
-// Puts decoded datagrams together into frames.
-class TuioFrameAssembler {
-public:
-    void add(const TuioFrame& part);
-    const std::vector<TuioFrame>& frames() const { return assembled; }
-
-private:
-    std::vector<TuioFrame> assembled;
-};
+bool decodeTuioDatagram(const char* data, size_t size, double arrival, ReceivedFrame& frame,
+                        std::string& error, std::vector<int>* alive = nullptr);
 
 struct Datagram {
     double arrival = 0; // CLOCK_MONOTONIC seconds
     std::vector<char> bytes;
+};
+
+// Puts decoded datagrams together into frames.
+class TuioFrameAssembler {
+public:
+    void add(const ReceivedFrame& part);
+    // Decodes the datagram and adds it; false with the reason when it is refused.
+    bool add(const Datagram& datagram, std::string& error);
+    const std::vector<ReceivedFrame>& frames() const { return assembled; }
+
+private:
+    std::vector<ReceivedFrame> assembled;
 };
 
 // A UDP socket on 127.0.0.1, where tactilon's "IP" points by default.
