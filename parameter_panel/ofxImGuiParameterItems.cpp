@@ -21,6 +21,11 @@ namespace {
 
 using Panel = ofxImGuiParameter;
 
+// The float input fields show six decimals (decimal precision -1 of the old InputFloat). ImGui
+// parses an edited field back from this text, so fewer decimals would round the value away
+// as soon as the operator types into the field.
+constexpr const char* inputFloatFormat = "%f";
+
 template <class T> std::string typeNameOf() {
     return typeid(ofParameter<T>).name();
 }
@@ -167,7 +172,7 @@ void ofxImGuiParameter::dragInt(ofAbstractParameter& parameter) {
 void ofxImGuiParameter::inputFloat(ofAbstractParameter& parameter) {
     editValue<float>(parameter, [](const char* label, float& v, ofParameter<float>& p) {
         panel::FloatSteps steps = panel::inputFloatSteps(p.getMin(), p.getMax());
-        if (!ImGui::InputFloat(label, &v, steps.step, steps.fastStep, "%.3f", 0))
+        if (!ImGui::InputFloat(label, &v, steps.step, steps.fastStep, inputFloatFormat, 0))
             return false;
         v = ofClamp(v, p.getMin(), p.getMax());
         return true;
@@ -211,7 +216,7 @@ void ofxImGuiParameter::dragIntValueType(ofAbstractParameter& parameter) {
 
 void ofxImGuiParameter::inputFloatValueType(ofAbstractParameter& parameter) {
     editValue<ValueType<float>>(parameter, [](const char* label, ValueType<float>& v, auto&) {
-        return ImGui::InputFloat(label, &v.value, v.minOrStep, v.maxOrStepFast, "%.3f", 0);
+        return ImGui::InputFloat(label, &v.value, v.minOrStep, v.maxOrStepFast, inputFloatFormat, 0);
     });
 }
 

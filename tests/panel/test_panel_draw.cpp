@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "PanelTestSupport.h"
 #include "ofColor.h"
@@ -432,6 +433,37 @@ TEST_F(PanelDrawing, OnlyTheInputWidgetsClamp) {
         type("5000");
         click(390, 290);
         EXPECT_FLOAT_EQ(gain.get(), c.expected) << "style " << c.style;
+        p.unregister();
+        frame();
+    }
+}
+
+// ImGui parses an edited field back from its text, so the text must hold the value's digits:
+// an edit that keeps them (here a digit added at the end) keeps the value.
+TEST_F(PanelDrawing, FloatInputFieldsEditSixDecimals) {
+    ofParameter<float> plain("plain", 0.1234567f, 0, 1);
+    ofParameter<Panel::ValueType<float>> own("own", {0.1234567f, 0.01f, 0.1f, Panel::InputField});
+    struct Case {
+        ofAbstractParameter* parameter;
+        std::function<float()> value;
+    };
+    const Case cases[] = {{&plain, [&] { return plain.get(); }}, {&own, [&] { return own.get().value; }}};
+    ImGuiIO& io = ImGui::GetIO();
+    constexpr int endKey = 300; // no backend maps the keys here
+    io.KeyMap[ImGuiKey_End] = endKey;
+    for (const Case& c : cases) {
+        TestPanel p;
+        showOne(p, *c.parameter, 0);
+        click(insideFrame().x + 100, insideFrame().y);
+        const ImGuiInputTextState* field = ImGui::GetInputTextState(ImGui::GetActiveID());
+        ASSERT_NE(field, nullptr) << c.parameter->getName() << ": the click starts an edit";
+        EXPECT_STREQ(field->InitialTextA.Data, "0.123457") << c.parameter->getName();
+        io.KeysDown[endKey] = true;
+        frame();
+        io.KeysDown[endKey] = false;
+        type("9");
+        EXPECT_FLOAT_EQ(c.value(), 0.1234579f) << c.parameter->getName();
+        click(390, 290); // leave the field
         p.unregister();
         frame();
     }
