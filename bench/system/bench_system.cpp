@@ -20,8 +20,9 @@
 // Two configurations, each a data folder of its own: /0 the defaults (the box lets the whole
 // camera image through, so the output is the whole amplified infrared image), /1 the demo's
 // (demo/: only the touching fingertips). The input is the front end's output on the simulated
-// sensor. The clock is the toolkit's: it starts on the empty table (the surface calibration
-// and the first background come from it) and then moves 33 ms on per iteration from the
+// sensor. The clock is the toolkit's: it starts on the empty table (the defaults' surface
+// calibration and the first background come from it; the demo brings its calibration in
+// "w2c.txt") and then moves 33 ms on per iteration from the
 // scene's ten-touch phase (33 s of the loop), so the sensor and the tracker see a 30 Hz camera
 // and about ten fingertips on the table. TUIO goes to a UDP socket of this program, emptied
 // every iteration.
@@ -53,7 +54,7 @@
 namespace {
 
 // Seconds of the toolkit clock: the empty table of the scene's second loop, where the front
-// end calibrates and the tracking application takes its first background, then the ten
+// end calibrates (at the defaults) and the tracking application takes its first background, then the ten
 // touches of that loop.
 constexpr uint64_t kEmptyTableMillis = 125500;
 constexpr uint64_t kTenTouchesMillis = 157000;
@@ -85,7 +86,7 @@ struct System {
         ofSetDataPathRoot(data.path());
         std::string own;
         if (demo) {
-            for (const char* file : {"kinect2.xml", "settings.xml"})
+            for (const char* file : {"kinect2.xml", "settings.xml", "w2c.txt"})
                 data.write(file, ofBufferFromFile(std::string(TACTILON_DEMO) + "/" + file).getText());
             own = data.read("settings.xml");
         }
