@@ -38,3 +38,34 @@ int readMatrixText(const std::string& text, ofMatrix4x4& matrix) {
     }
     return 16;
 }
+
+namespace {
+
+bool withinRange(const ofMatrix4x4& matrix) {
+    for (int i = 0; i < 16; ++i)
+        if (!(std::fabs(double(matrix.getPtr()[i])) <= maxW2cElement))
+            return false;
+    return true;
+}
+
+const char* rangeFault(const ofMatrix4x4& matrix) {
+    if (!withinRange(matrix))
+        return "with an element that is not finite or beyond 1000 (a kilometre)";
+    if (!matrix.isInvertible())
+        return "that cannot be inverted";
+    // A nearly singular matrix has an inverse of huge elements, and the clip pass lets
+    // nothing or everything through it.
+    if (!withinRange(matrix.getInverse()))
+        return "whose inverse has an element beyond 1000: it can hardly be inverted";
+    return nullptr;
+}
+
+} // namespace
+
+const char* w2cFault(const ofMatrix4x4& matrix) {
+    if (const char* fault = rangeFault(matrix))
+        return fault;
+    ofMatrix4x4 written;
+    readMatrixText(matrixText(matrix), written);
+    return rangeFault(written);
+}

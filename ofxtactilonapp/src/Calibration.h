@@ -32,3 +32,13 @@ std::string matrixText(const ofMatrix4x4& matrix);
 // numbers were read in a row before the first one that could not be read or is not finite
 // (16 for a whole matrix). Elements after that keep their values.
 int readMatrixText(const std::string& text, ofMatrix4x4& matrix);
+
+// The largest element, in metres, of a world-to-camera matrix or of its inverse that the
+// front end takes: a kilometre. A real calibration holds unit axes and an origin within the
+// sensor's reach of 8 m; the clip pass needs the inverse.
+constexpr double maxW2cElement = 1000;
+
+// Why a world-to-camera matrix is of no use, as words that follow "a matrix" ("that cannot be
+// inverted", ...), or nullptr for one within range whose inverse is within range too. Checked
+// also as "w2c.txt" would hold it (six digits), so that a matrix taken saves and loads back.
+const char* w2cFault(const ofMatrix4x4& matrix);

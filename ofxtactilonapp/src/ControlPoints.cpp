@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "ofFileUtils.h"
 #include "ofLog.h"
@@ -10,9 +11,20 @@
 
 namespace {
 
-// What the homography step can take: equal counts of at least four, or nothing at all.
+// What the homography step can take and the editor can hold: equal counts in the range of
+// "Num of Corners", or nothing at all.
 bool usableCounts(size_t srcCount, size_t dstCount) {
-    return srcCount == dstCount && (srcCount == 0 || srcCount >= 4);
+    return srcCount == dstCount &&
+           (srcCount == 0 || (srcCount >= ControlPoints::minCount && srcCount <= ControlPoints::maxCount));
+}
+
+// The number of PT elements of the first list element named listName; none without one.
+std::optional<size_t> pointCount(ofxXmlSettings& xml, const std::string& listName) {
+    if (!xml.pushTag(listName))
+        return std::nullopt;
+    const size_t count = size_t(xml.getNumTags("PT"));
+    xml.popTag();
+    return count;
 }
 
 // A coordinate that no float can hold reads as 0, like text that is no number.
@@ -28,16 +40,22 @@ void ControlPoints::load() {
     ofxXmlSettings xml;
     if (!xml.load(ofToDataPath(fileName)) || !xml.pushTag("CORNERS"))
         return;
-    std::vector<ofVec2f> newSrc, newDst;
-    if (!readPoints(xml, "SRC", newSrc) || !readPoints(xml, "DST", newDst))
+    // Counted before any point is read: reading the i-th point walks i elements, and a long
+    // list would then stall every frame in the passes and the calibration as well.
+    const std::optional<size_t> srcCount = pointCount(xml, "SRC");
+    const std::optional<size_t> dstCount = pointCount(xml, "DST");
+    if (!srcCount || !dstCount)
         return;
-    if (!usableCounts(newSrc.size(), newDst.size())) {
+    if (!usableCounts(*srcCount, *dstCount)) {
         ofLogWarning("ControlPoints")
-            << "\"" << fileName << "\" holds " << newSrc.size() << " source and " << newDst.size()
-            << " destination points, not equally many of at least 4: "
-               "the control points are left as they were";
+            << "\"" << fileName << "\" holds " << *srcCount << " source and " << *dstCount
+            << " destination points, not equally many from " << minCount << " to " << maxCount
+            << ": the control points are left as they were";
         return;
     }
+    std::vector<ofVec2f> newSrc, newDst;
+    readPoints(xml, "SRC", newSrc);
+    readPoints(xml, "DST", newDst);
     src = std::move(newSrc);
     dst = std::move(newDst);
 }

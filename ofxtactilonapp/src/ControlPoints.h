@@ -12,9 +12,10 @@
 // Coordinates are written from the float widened to double with nine decimals, so they read
 // back as the same floats; a missing X or Y, or text that is no number, reads as 0.
 //
-// The homography needs two lists of equal count with at least four points each: a file whose
-// lists differ in count or hold one to three points is refused like a missing one (one
-// warning naming the file and the counts). Two empty lists are taken.
+// The homography needs two lists of equal count with at least four points each, and the
+// editor holds at most ten: a file whose lists differ in count or hold one to three or more
+// than ten points is refused like a missing one (one warning naming the file and the counts),
+// before any point is read. Two empty lists are taken.
 
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class ofxXmlSettings;
 
 struct ControlPoints {
     static constexpr const char* fileName = "corners.xml";
+    // The range of "Num of Corners".
+    static constexpr size_t minCount = 4;
+    static constexpr size_t maxCount = 10;
 
     std::vector<ofVec2f> src; // displayed depth image, x 0..511, y 0..423
     std::vector<ofVec2f> dst; // output image, x 0..W-1, y 0..H-1

@@ -34,6 +34,14 @@ template <class Interface> void release(Interface*& object) {
     }
 }
 
+// Takes a stream's frame from its reference and lets go of the reference; whether a frame
+// came. A call that succeeds without handing one out has taken none.
+template <class Reference, class Frame> bool acquire(Reference*& reference, Frame*& frame) {
+    const bool taken = reference && SUCCEEDED(reference->AcquireFrame(&frame)) && frame;
+    release(reference);
+    return taken;
+}
+
 } // namespace
 
 KinectReader::~KinectReader() {
@@ -74,43 +82,66 @@ void KinectReader::update() {
     release(pIRFrame);
     release(pMultiSourceFrame);
     bool irTaken = false;
+    // Nothing may leave the update: the main loop would end the program with it. A failed
+    // sensor call is the reader's daily fare and only remembered; anything else is a fault
+    // worth saying, once for a run of them.
     try {
-        check(m_pMultiSourceFrameReader->AcquireLatestFrame(&pMultiSourceFrame),
-              "m_pMultiSourceFrameReader->AcquireLatestFrame(&pMultiSourceFrame)");
-
-        check(pMultiSourceFrame->get_DepthFrameReference(&pDepthFrameReference),
-              "pMultiSourceFrame->get_DepthFrameReference(&pDepthFrameReference)");
-        bool depthTaken = SUCCEEDED(pDepthFrameReference->AcquireFrame(&pDepthFrame)) && pDepthFrame;
-        release(pDepthFrameReference);
-
-        check(pMultiSourceFrame->get_InfraredFrameReference(&pIRFrameReference),
-              "pMultiSourceFrame->get_InfraredFrameReference(&pIRFrameReference)");
-        irTaken = SUCCEEDED(pIRFrameReference->AcquireFrame(&pIRFrame)) && pIRFrame;
-        release(pIRFrameReference);
-
-        if (depthTaken) {
-            UINT nDepthBufferSize = 0;
-            UINT16* pDepthBuffer = nullptr;
-            check(pDepthFrame->AccessUnderlyingBuffer(&nDepthBufferSize, &pDepthBuffer),
-                  "pDepthFrame->AccessUnderlyingBuffer(&nDepthBufferSize, &pDepthBuffer)");
-            take("depth", nDepthBufferSize, pDepthBuffer, depthPixels, depthTexture, depthRefused);
-        }
-        if (irTaken) {
-            UINT nIRBufferSize = 0;
-            UINT16* p_ir_buf = nullptr;
-            irTaken = false;
-            check(pIRFrame->AccessUnderlyingBuffer(&nIRBufferSize, &p_ir_buf),
-                  "pIRFrame->AccessUnderlyingBuffer(&nIRBufferSize, &p_ir_buf)");
-            irTaken = take("infrared", nIRBufferSize, p_ir_buf, irPixels, irTexture, irRefused);
-        }
+        irTaken = takeFrames();
+        if (irTaken)
+            unexpectedReported = false;
     } catch (const KinectError& e) {
         lastFailure = e.what();
+    } catch (const std::exception& e) {
+        reportUnexpected(e.what());
     } catch (...) {
+        reportUnexpected("an exception that is no std::exception");
     }
     // A failed step ends the update; the frame references live only within it.
     release(pDepthFrameReference);
     release(pIRFrameReference);
     watchDelivery(irTaken);
+}
+
+bool KinectReader::takeFrames() {
+    const HRESULT latest = m_pMultiSourceFrameReader->AcquireLatestFrame(&pMultiSourceFrame);
+    // No new frame since the last one: the normal case between two frames, no failure.
+    if (latest == E_PENDING)
+        return false;
+    check(latest, "m_pMultiSourceFrameReader->AcquireLatestFrame(&pMultiSourceFrame)");
+    if (!pMultiSourceFrame)
+        return false;
+
+    check(pMultiSourceFrame->get_DepthFrameReference(&pDepthFrameReference),
+          "pMultiSourceFrame->get_DepthFrameReference(&pDepthFrameReference)");
+    const bool depthTaken = acquire(pDepthFrameReference, pDepthFrame);
+
+    check(pMultiSourceFrame->get_InfraredFrameReference(&pIRFrameReference),
+          "pMultiSourceFrame->get_InfraredFrameReference(&pIRFrameReference)");
+    const bool irTaken = acquire(pIRFrameReference, pIRFrame);
+
+    if (depthTaken) {
+        UINT nDepthBufferSize = 0;
+        UINT16* pDepthBuffer = nullptr;
+        check(pDepthFrame->AccessUnderlyingBuffer(&nDepthBufferSize, &pDepthBuffer),
+              "pDepthFrame->AccessUnderlyingBuffer(&nDepthBufferSize, &pDepthBuffer)");
+        take("depth", nDepthBufferSize, pDepthBuffer, depthPixels, depthTexture, depthRefused);
+    }
+    if (!irTaken)
+        return false;
+    UINT nIRBufferSize = 0;
+    UINT16* p_ir_buf = nullptr;
+    check(pIRFrame->AccessUnderlyingBuffer(&nIRBufferSize, &p_ir_buf),
+          "pIRFrame->AccessUnderlyingBuffer(&nIRBufferSize, &p_ir_buf)");
+    return take("infrared", nIRBufferSize, p_ir_buf, irPixels, irTexture, irRefused);
+}
+
+void KinectReader::reportUnexpected(const std::string& what) {
+    lastFailure = what;
+    if (unexpectedReported)
+        return;
+    std::printf("KinectReader: an update failed (%s); the last frames stay\n", what.c_str());
+    std::fflush(stdout);
+    unexpectedReported = true;
 }
 
 void KinectReader::watchDelivery(bool taken) {
@@ -123,6 +154,8 @@ void KinectReader::watchDelivery(bool taken) {
         }
         stalled = false;
         delivered = true;
+        // The stop line names what went wrong since this frame, not long before it.
+        lastFailure.clear();
         lastDeliveryMillis = now;
     } else if (delivered && !stalled && now - lastDeliveryMillis > kStallMillis) {
         std::printf("KinectReader: no frame from the sensor for %llu s, the last one stays (%s)\n",

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -90,6 +92,75 @@ Plane fitPlane(Samples& samples) {
     return {abc.at<float>(0), abc.at<float>(1), abc.at<float>(2)};
 }
 
+// The output polygon's edge mid-points and the mean of its first four points (the world
+// origin's place), in output pixels or where they lie on the fitted surface.
+template <class Point> struct Marks { Point left, right, up, down, centre; };
+
+Marks<ofVec2f> outputMarks(const std::vector<ofVec2f>& dst) {
+    return {edgeMidPoint(0.75f, dst), edgeMidPoint(0.25f, dst), edgeMidPoint(0.0f, dst),
+            edgeMidPoint(0.5f, dst), (dst[0] + dst[1] + dst[2] + dst[3]) * 0.25f};
+}
+
+template <class OnSurface> Marks<ofVec3f> surfaceMarks(const Marks<ofVec2f>& m, const OnSurface& onSurface) {
+    return {onSurface(m.left), onSurface(m.right), onSurface(m.up), onSurface(m.down), onSurface(m.centre)};
+}
+
+// The world frame on the surface as the rows of w2c: X from the left to the right mid-point,
+// Y from the lower to the upper one made perpendicular to X, Z = X x Y the normal, and the
+// origin. An axis that cannot be found is the zero vector.
+ofMatrix4x4 worldToCamera(const Marks<ofVec3f>& p) {
+    const ofVec3f x = normalise(p.right - p.left);
+    const ofVec3f y0 = normalise(p.up - p.down);
+    const ofVec3f z = normalise(x.getCrossed(y0));
+    const ofVec3f y = normalise(z.getCrossed(x));
+    return ofMatrix4x4(x.x, x.y, x.z, 0, //
+                       y.x, y.y, y.z, 0, //
+                       z.x, z.y, z.z, 0, //
+                       p.centre.x, p.centre.y, p.centre.z, 1);
+}
+
+// Mid-points that span no two axes: less than a pixel apart, or on lines less than half a
+// degree from parallel (destination points on one line, or all equal).
+const char* outputFault(const Marks<ofVec2f>& m) {
+    const ofVec2f across = m.right - m.left;
+    const ofVec2f upwards = m.up - m.down;
+    if (!(across.length() >= 1))
+        return "the output polygon's left and right mid-points are less than a pixel apart (no X axis)";
+    if (!(upwards.length() >= 1))
+        return "the output polygon's upper and lower mid-points are less than a pixel apart (no Y axis)";
+    const float sine = (across.x * upwards.y - across.y * upwards.x) / (across.length() * upwards.length());
+    if (!(std::fabs(sine) >= 0.01f))
+        return "the output polygon's points lie on one line (no surface normal)";
+    return nullptr;
+}
+
+// A ray parallel to the fitted plane meets it at infinity, or nowhere.
+std::string surfaceFault(const Marks<ofVec3f>& p) {
+    const std::pair<const char*, const ofVec3f*> named[] = {{"left mid-point", &p.left},
+                                                            {"right mid-point", &p.right},
+                                                            {"upper mid-point", &p.up},
+                                                            {"lower mid-point", &p.down},
+                                                            {"centre", &p.centre}};
+    for (const auto& [name, point] : named)
+        for (float v : {point->x, point->y, point->z})
+            if (!(std::fabs(double(v)) <= maxW2cElement))
+                return std::string("the ray under the output polygon's ") + name +
+                       " runs along the fitted surface (it meets it nowhere within 1000 m)";
+    return {};
+}
+
+// Why a calibration cannot be right, or nothing.
+std::string calibrationFault(const Marks<ofVec2f>& output, const Marks<ofVec3f>& surface,
+                             const ofMatrix4x4& found) {
+    if (const char* fault = outputFault(output))
+        return fault;
+    if (std::string fault = surfaceFault(surface); !fault.empty())
+        return fault;
+    if (const char* fault = w2cFault(found))
+        return std::string("it found a matrix ") + fault;
+    return {};
+}
+
 } // namespace
 
 // [SECTION] Rays and the calibration
@@ -133,24 +204,23 @@ void ofxTactilonApp::autoCalibrate(const ofShortPixels& pixels) {
         const float s = plane.c / (r.z - plane.a * r.x - plane.b * r.y);
         return r * s;
     };
-    const ofVec3f left = onSurface(edgeMidPoint(0.75f, dst));
-    const ofVec3f right = onSurface(edgeMidPoint(0.25f, dst));
-    const ofVec3f up = onSurface(edgeMidPoint(0.0f, dst));
-    const ofVec3f down = onSurface(edgeMidPoint(0.5f, dst));
-    printPoint("right_mid_point", right);
-    printPoint("left_mid_point", left);
-    printPoint("up_mid_point", up);
-    printPoint("down_mid_point", down);
+    const Marks<ofVec2f> output = outputMarks(dst);
+    const Marks<ofVec3f> surface = surfaceMarks(output, onSurface);
+    printPoint("right_mid_point", surface.right);
+    printPoint("left_mid_point", surface.left);
+    printPoint("up_mid_point", surface.up);
+    printPoint("down_mid_point", surface.down);
 
-    const ofVec3f origin = onSurface((dst[0] + dst[1] + dst[2] + dst[3]) * 0.25f);
-    const ofVec3f xAxis = normalise(right - left);
-    const ofVec3f yAxis0 = normalise(up - down);
-    const ofVec3f zAxis = normalise(xAxis.getCrossed(yAxis0));
-    const ofVec3f yAxis = normalise(zAxis.getCrossed(xAxis));
-    w2c = ofMatrix4x4(xAxis.x, xAxis.y, xAxis.z, 0, //
-                      yAxis.x, yAxis.y, yAxis.z, 0, //
-                      zAxis.x, zAxis.y, zAxis.z, 0, //
-                      origin.x, origin.y, origin.z, 1);
+    // Such a matrix would make the clip pass let nothing or everything through, and a save
+    // would write a file that the next start refuses.
+    const ofMatrix4x4 found = worldToCamera(surface);
+    const std::string why = calibrationFault(output, surface, found);
+    if (!why.empty()) {
+        ofLogWarning("ofxTactilonApp")
+            << "the calibration is not taken, " << why << ": the previous world-to-camera matrix is kept";
+        return;
+    }
+    w2c = found;
     std::printf("w2c\n%s\n", matrixText(w2c).c_str());
 }
 
@@ -161,13 +231,17 @@ void ofxTactilonApp::loadW2c() {
     if (ofFile::doesFileExist(path, false)) {
         ofMatrix4x4 read = w2c;
         const int numbers = readMatrixText(ofBufferFromFile(path).getText(), read);
-        if (numbers == 16)
-            w2c = read;
-        else
+        const char* fault = numbers == 16 ? w2cFault(read) : nullptr;
+        if (numbers != 16)
             ofLogWarning("ofxTactilonApp")
                 << "\"" << w2cFileName << "\" holds " << numbers
                 << " readable finite numbers before the first bad one, not the 16 of a matrix: "
                    "the world-to-camera matrix is left as it was";
+        else if (fault)
+            ofLogWarning("ofxTactilonApp") << "\"" << w2cFileName << "\" holds a matrix " << fault
+                                           << ": the world-to-camera matrix is left as it was";
+        else
+            w2c = read;
     }
     std::printf("Load w2c from file...\n%s\n", matrixText(w2c).c_str());
 }

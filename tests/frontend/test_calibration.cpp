@@ -279,6 +279,79 @@ TEST_F(CalibrationTest, TheCalibrationReportsPlaneMidPointsAndMatrix) {
         EXPECT_EQ(out[6 + i], matrix[i]);
 }
 
+TEST_F(CalibrationTest, ACalibrationThatCannotBeRightKeepsThePreviousMatrixWithOneWarning) {
+    // A wall at 1 m, and a surface so steep that the ray of column 20 runs along it.
+    const ofShortPixels wall = depthImage([](int, int) { return 1000; });
+    const TruePlane steep{-1 / cameraRay(20, 0).x, 0, -1, 0, 0, -1};
+    const ofShortPixels steepSurface =
+        depthImage([&](int x, int y) { return x < 100 ? 0 : steep.raw(x, y); });
+    const std::vector<ofVec2f> square = app->controlPoints.src;
+    struct Case {
+        const char* what;
+        const ofShortPixels& depth;
+        std::vector<ofVec2f> src, dst;
+        bool homographyFromPoints; // else the identity: output points are depth pixels
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a ray parallel to the fitted plane",
+         steepSurface,
+         {{150, 50}, {500, 50}, {500, 400}, {150, 400}},
+         {{20, 112}, {400, 112}, {400, 312}, {20, 312}},
+         false,
+         "left mid-point runs along the fitted surface"},
+        {"equal left and right mid-points",
+         wall,
+         square,
+         {{0, 0}, {100, 0}, {0, 100}, {100, 100}},
+         true,
+         "left and right mid-points"},
+        {"equal upper and lower mid-points",
+         wall,
+         square,
+         {{0, 0}, {100, 100}, {100, 0}, {0, 100}},
+         true,
+         "upper and lower mid-points"},
+        {"destination points on one line",
+         wall,
+         square,
+         {{0, 240}, {100, 240}, {200, 240}, {383, 240}},
+         true,
+         "on one line"},
+        {"destination points on a slanted line",
+         wall,
+         square,
+         {{0, 0}, {80, 100}, {200, 250}, {320, 400}},
+         true,
+         "on one line"},
+        {"equal destination points",
+         wall,
+         square,
+         {{50, 50}, {50, 50}, {50, 50}, {50, 50}},
+         true,
+         "less than a pixel apart"},
+    };
+    ofMatrix4x4 before;
+    before(3, 2) = -2;
+    app->flipH = false;
+    for (const Case& c : cases) {
+        app->w2c = before;
+        app->controlPoints.src = c.src;
+        app->controlPoints.dst = c.dst;
+        app->homography.makeIdentityMatrix();
+        if (c.homographyFromPoints)
+            app->computeHomography();
+        test::LogCapture log;
+        const std::string out = printed([&] { app->autoCalibrate(c.depth); });
+        EXPECT_EQ(app->w2c, before) << c.what;
+        EXPECT_EQ(out.find("w2c\n"), std::string::npos) << c.what << ": no matrix is reported as found";
+        ASSERT_EQ(log.count(OF_LOG_WARNING, "ofxTactilonApp"), 1u) << c.what;
+        const std::string& line = log.entries()[0].message;
+        EXPECT_NE(line.find(c.why), std::string::npos) << c.what << ": " << line;
+        EXPECT_NE(line.find("the previous world-to-camera matrix is kept"), std::string::npos) << line;
+    }
+}
+
 TEST_F(FrontEndRecordTest, TheCalibrateButtonRequestsOneCalibrationAndSpringsBack) {
     std::string out = printed([&] {
         app->calibrate = true;

@@ -127,7 +127,11 @@ TEST_F(CornersFileTest, ListsTheHomographyCannotTakeAreRefusedWithOneWarning) {
     struct Case {
         int src, dst;
     };
-    for (const Case& c : std::vector<Case>{{4, 5}, {5, 4}, {0, 4}, {1, 1}, {2, 2}, {3, 3}, {3, 4}}) {
+    // More than ten: beyond what "Num of Corners" can give, up to a thousand that would be read
+    // point by point and then walked in every frame.
+    const Case cases[] = {{4, 5}, {5, 4},   {0, 4},   {1, 1},   {2, 2},      {3, 3},
+                          {3, 4}, {10, 11}, {11, 11}, {12, 12}, {1000, 1000}};
+    for (const Case& c : cases) {
         data.write("corners.xml", cornersFile(points(c.src), points(c.dst)));
         test::LogCapture log;
         app->controlPoints.load();
@@ -146,7 +150,7 @@ TEST_F(CornersFileTest, EmptyListsAndAnyValidCountAreTaken) {
     app->controlPoints.load();
     EXPECT_TRUE(app->controlPoints.src.empty());
     EXPECT_TRUE(app->controlPoints.dst.empty());
-    for (int n : {4, 10, 12}) {
+    for (int n : {4, 7, 10}) {
         data.write("corners.xml", cornersFile(points(n), points(n)));
         app->controlPoints.load();
         EXPECT_EQ(app->controlPoints.src.size(), size_t(n));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -16,11 +17,20 @@ const std::string identityText = "       1,        0,        0,        0\n"
                                  "       0,        0,        1,        0\n"
                                  "       0,        0,        0,        1";
 
-ofMatrix4x4 sampleMatrix() {
+// Elements of each form the text takes: six digits, a small and a large exponent (an origin
+// 123 457 km away, which the front end does not take as its matrix).
+ofMatrix4x4 textSample() {
     return ofMatrix4x4(0.999847f, -0.0174524f, 0, 0, //
                        0.0174524f, 0.999847f, 0, 0,  //
                        0, 0, 1, 0,                   //
                        -0.125f, 1.0e-7f, -1.23457e+08f, 1);
+}
+
+// A matrix as a calibration gives it: turned by a degree, its origin 1.23457 m away.
+ofMatrix4x4 sampleMatrix() {
+    ofMatrix4x4 m = textSample();
+    m(3, 2) = -1.23457f;
+    return m;
 }
 
 class W2cFileTest : public FrontEndRecordTest {
@@ -35,19 +45,19 @@ protected:
 
 TEST(W2cText, TheIdentityIsFourRowsOfRightAlignedElements) {
     EXPECT_EQ(matrixText(ofMatrix4x4()), identityText);
-    EXPECT_EQ(matrixText(sampleMatrix()), "0.999847, -0.0174524,        0,        0\n"
-                                          "0.0174524, 0.999847,        0,        0\n"
-                                          "       0,        0,        1,        0\n"
-                                          "  -0.125,    1e-07, -1.23457e+08,        1");
+    EXPECT_EQ(matrixText(textSample()), "0.999847, -0.0174524,        0,        0\n"
+                                        "0.0174524, 0.999847,        0,        0\n"
+                                        "       0,        0,        1,        0\n"
+                                        "  -0.125,    1e-07, -1.23457e+08,        1");
 }
 
 TEST(W2cText, ReadingSkipsTwoCharactersWithinARowAndOneBetweenRows) {
-    ofMatrix4x4 m = sampleMatrix();
+    ofMatrix4x4 m = textSample();
     EXPECT_EQ(readMatrixText(identityText, m), 16);
     EXPECT_TRUE(m.isIdentity());
     ofMatrix4x4 back;
-    EXPECT_EQ(readMatrixText(matrixText(sampleMatrix()), back), 16);
-    EXPECT_EQ(back, sampleMatrix());
+    EXPECT_EQ(readMatrixText(matrixText(textSample()), back), 16);
+    EXPECT_EQ(back, textSample());
     // Another layout is misread: one character between the elements swallows the next digit.
     ofMatrix4x4 misread;
     EXPECT_EQ(readMatrixText("1,0.5,0.25,0\n0,1,0,0\n0,0,1,0\n0,0,0,1", misread), 5);
@@ -109,6 +119,77 @@ TEST_F(W2cFileTest, AFileWithoutSixteenFiniteNumbersLeavesTheMatrixWithOneWarnin
         EXPECT_EQ(app->w2c, sampleMatrix()) << text;
         ASSERT_EQ(log.count(OF_LOG_WARNING, "ofxTactilonApp"), 1u) << text;
         EXPECT_NE(log.entries()[0].message.find("\"w2c.txt\""), std::string::npos);
+        EXPECT_EQ(out, "Load w2c from file...\n" + matrixText(sampleMatrix()) + "\n");
+    }
+}
+
+TEST(W2cRange, AMatrixIsTakenWithinAKilometreAndWithAnInverseWithinOneToo) {
+    auto scaled = [](float s) {
+        ofMatrix4x4 m;
+        m(0, 0) = m(1, 1) = m(2, 2) = s;
+        return m;
+    };
+    auto withOrigin = [](float z) {
+        ofMatrix4x4 m;
+        m(3, 2) = z;
+        return m;
+    };
+    struct Case {
+        const char* what;
+        ofMatrix4x4 matrix;
+        const char* fault; // a part of the words, or nullptr for a matrix taken
+    };
+    const Case cases[] = {
+        {"a calibration", sampleMatrix(), nullptr},
+        {"an origin 1000 m away", withOrigin(-1000), nullptr},
+        {"a world in centimetres", scaled(0.01f), nullptr},
+        {"an origin 1001 m away", withOrigin(-1001), "beyond 1000"},
+        {"1e38", scaled(1e38f), "beyond 1000"},
+        {"an element of 1e38", withOrigin(1e38f), "beyond 1000"},
+        {"not a number", withOrigin(std::nanf("")), "not finite"},
+        {"all zeros", ofMatrix4x4(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "cannot be inverted"},
+        {"two equal axes", ofMatrix4x4(1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), "cannot be inverted"},
+        {"a world in micrometres", scaled(1e-6f), "inverse"},
+    };
+    for (const Case& c : cases) {
+        const char* fault = w2cFault(c.matrix);
+        if (!c.fault) {
+            EXPECT_EQ(fault, nullptr) << c.what << ": " << fault;
+        } else {
+            ASSERT_NE(fault, nullptr) << c.what;
+            EXPECT_NE(std::string(fault).find(c.fault), std::string::npos) << c.what << ": " << fault;
+        }
+    }
+}
+
+TEST(W2cRange, AMatrixThatWouldNotReadBackFromItsSixDigitsIsRefused) {
+    // Exactly, the inverse's largest element is 998.7; as "w2c.txt" keeps it (1.001 and two
+    // ones) it is 1001.
+    ofMatrix4x4 exact;
+    ASSERT_EQ(readMatrixText("1, 1.0000004, 0, 0\n1.0000004, 1.001003, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1", exact),
+              16);
+    EXPECT_LE(std::fabs(exact.getInverse()(1, 0)), 1000);
+    const char* fault = w2cFault(exact);
+    ASSERT_NE(fault, nullptr);
+    EXPECT_NE(std::string(fault).find("inverse"), std::string::npos) << fault;
+}
+
+TEST_F(W2cFileTest, AMatrixOutOfRangeOrWithoutInverseLeavesTheMatrixWithOneWarning) {
+    const std::string row = "       0,        0,        0,        0\n";
+    for (const std::string& text :
+         {row + row + row + "       0,        0,        0,        0",
+          "   1e+38,        0,        0,        0\n" + identityText.substr(row.size()),
+          identityText.substr(0, 3 * row.size()) + "    1001,        0,        0,        1",
+          std::string("       1,        0,        0,        0\n") +
+              "       1,        0,        0,        0\n" + identityText.substr(2 * row.size())}) {
+        data.write("w2c.txt", text);
+        test::LogCapture log;
+        std::string out = printed([&] { app->loadW2c(); });
+        EXPECT_EQ(app->w2c, sampleMatrix()) << text;
+        ASSERT_EQ(log.count(OF_LOG_WARNING, "ofxTactilonApp"), 1u) << text;
+        const std::string& line = log.entries()[0].message;
+        EXPECT_NE(line.find("\"w2c.txt\" holds a matrix "), std::string::npos) << line;
+        EXPECT_NE(line.find("the world-to-camera matrix is left as it was"), std::string::npos) << line;
         EXPECT_EQ(out, "Load w2c from file...\n" + matrixText(sampleMatrix()) + "\n");
     }
 }

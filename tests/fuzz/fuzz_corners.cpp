@@ -3,7 +3,8 @@
 // Promises checked, for every input:
 // - loading never crashes or hangs, and leaves the file as it is;
 // - the lists are either left exactly as they were or replaced by lists the homography can
-//   take: equally many points, none or at least four, every coordinate a finite float;
+//   take and the editor can hold: equally many points, none or four to ten, every
+//   coordinate a finite float;
 // - what is saved loads back as exactly the same points, and saving them again writes the
 //   same bytes: a valid file round-trips.
 
@@ -61,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool kept = same(points.src, before.src) && same(points.dst, before.dst);
     if (!kept) {
         fuzz::require(points.src.size() == points.dst.size(), "both lists hold equally many points");
-        fuzz::require(points.src.empty() || points.src.size() >= 4, "a list holds none or at least four points");
+        const size_t n = points.src.size();
+        fuzz::require(n == 0 || (n >= ControlPoints::minCount && n <= ControlPoints::maxCount),
+                      "a list holds none or four to ten points");
         fuzz::require(finite(points.src) && finite(points.dst), "every coordinate is a finite float");
     }
 

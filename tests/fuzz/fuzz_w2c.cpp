@@ -7,7 +7,7 @@
 // Promises checked, for every input:
 // - loading never crashes or hangs, and leaves the file as it is;
 // - the matrix is either left exactly as it was or replaced as a whole by sixteen finite
-//   numbers;
+//   numbers that the front end takes: within 1000 of zero, with an inverse within 1000 too;
 // - what is saved loads back, shows as the same text, and saving it again writes the same
 //   bytes: a valid file round-trips.
 
@@ -22,11 +22,12 @@
 
 namespace {
 
-// Matrices no calibration gives, each element different between the two.
+// Matrices no calibration gives, but the front end would take, each element different
+// between the two: the diagonal outweighs the rest, so each has an inverse.
 ofMatrix4x4 before(int which) {
     ofMatrix4x4 m;
     for (int i = 0; i < 16; ++i)
-        m.m[i / 4][i % 4] = (which == 0 ? 1e30f : -2e29f) + float(i) * 1e24f;
+        m.m[i / 4][i % 4] = (i % 5 == 0 ? 7.0f : 0.5f) * (which == 0 ? 1 : -1) + float(i) * 0.001f;
     return m;
 }
 
@@ -57,6 +58,8 @@ Load loadTwice(ofxTactilonApp& app) {
     const bool refused = same(results[0], before(0)) && same(results[1], before(1));
     fuzz::require(refused || same(results[0], results[1]), "the matrix is read as a whole or not at all");
     fuzz::require(refused || finite(app.w2c), "a matrix that was read holds finite numbers");
+    fuzz::require(refused || w2cFault(app.w2c) == nullptr,
+                  "a matrix that was read is one the front end takes");
     return refused ? Load::Refused : Load::Read;
 }
 

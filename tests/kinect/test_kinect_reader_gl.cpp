@@ -4,7 +4,9 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "GLTestContext.h"
 #include "KinectObjects.h"
@@ -17,6 +19,26 @@ using kinecttest::ScopedEnv;
 namespace {
 
 constexpr int64_t kFirstFrame = 30; // due at the clock's start, 1 s
+
+// Sensor objects that do what a test says, for what the simulated sensor never does. The
+// test owns them: releasing one only drops a count.
+template <class Interface> struct Fake : Interface {
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+};
+
+// A multi-source frame whose reference calls succeed without handing out a reference.
+struct FrameWithoutReferences : Fake<IMultiSourceFrame> {
+    HRESULT get_DepthFrameReference(IDepthFrameReference** out) override { return *out = nullptr, S_OK; }
+    HRESULT get_InfraredFrameReference(IInfraredFrameReference** out) override {
+        return *out = nullptr, S_OK;
+    }
+};
+
+struct FakeReader : Fake<IMultiSourceFrameReader> {
+    std::function<HRESULT(IMultiSourceFrame**)> latest;
+    HRESULT AcquireLatestFrame(IMultiSourceFrame** out) override { return latest(out); }
+};
 
 class KinectReaderTest : public test::GLTest {
 protected:
@@ -39,10 +61,15 @@ protected:
         reader = std::make_unique<KinectReader>();
         return printed([&] { reader->open(); });
     }
-    // One update with the clock at frame n; what it printed.
-    std::string updateAt(int64_t n) {
-        clock.setMicros(uint64_t(n) * 1000000 / 30 + 1);
+    // One update with the clock at frame n (between frames for a fraction); what it printed.
+    std::string updateAt(double n) {
+        clock.setMicros(uint64_t(n * 1000000 / 30) + 1);
         return printed([&] { reader->update(); });
+    }
+    // The reader polls `fake` instead of the sensor's own frame reader, which it lets go of.
+    void pollFake() {
+        reader->m_pMultiSourceFrameReader->Release();
+        reader->m_pMultiSourceFrameReader = &fake;
     }
     static std::string printed(const std::function<void()>& call) {
         ::testing::internal::CaptureStdout();
@@ -68,6 +95,8 @@ protected:
 
     test::ManualClock clock{1000};
     ScopedEnv truth{"TACTILON_SENSOR_TRUTH", nullptr};
+    FakeReader fake;
+    FrameWithoutReferences frameWithoutReferences;
     std::unique_ptr<KinectReader> reader;
 };
 
@@ -263,4 +292,93 @@ TEST_F(KinectReaderTest, NoStopIsReportedBeforeTheFirstFrameNorWhileTheMainLoopI
     open(nullptr);
     for (int64_t n = kFirstFrame; n < kFirstFrame + 300; n += 75)
         EXPECT_EQ(updateAt(n), "");
+}
+
+TEST_F(KinectReaderTest, TheStopNamesTheLastRealFailureNotTheWaitBetweenFrames) {
+    // Two updates a frame, as a main loop a little faster than the sensor makes: the second
+    // finds no new frame yet. The first such update more than a second after the last frame
+    // (1033 ms) comes between frames 61 and 62.
+    open("fail:latest:-2147467259@3-40");
+    updateAt(kFirstFrame);
+    updateAt(kFirstFrame + 1);
+    std::string during;
+    for (int64_t n = kFirstFrame + 2; n < kFirstFrame + 40; ++n)
+        during += updateAt(double(n)) + updateAt(n + 0.5);
+    EXPECT_EQ(during, "KinectReader: no frame from the sensor for 1 s, the last one stays (error: code = "
+                      "-2147467259, m_pMultiSourceFrameReader->AcquireLatestFrame(&pMultiSourceFrame))\n");
+}
+
+TEST_F(KinectReaderTest, TheStopNamesOnlyAFailureSinceTheLastFrame) {
+    // Frame 31 fails, frame 32 comes, then the sensor only has no new frame.
+    open("fail:latest:-5@2-2");
+    updateAt(kFirstFrame);
+    updateAt(kFirstFrame + 1);
+    updateAt(kFirstFrame + 2);
+    pollFake();
+    fake.latest = [](IMultiSourceFrame** out) { return *out = nullptr, E_PENDING; };
+    std::string during;
+    for (int64_t n = kFirstFrame + 3; n < kFirstFrame + 40; ++n)
+        during += updateAt(double(n));
+    EXPECT_EQ(during,
+              "KinectReader: no frame from the sensor for 1 s, the last one stays (no failure reported)\n");
+}
+
+TEST_F(KinectReaderTest, ACallThatSucceedsWithoutItsObjectTakesNothing) {
+    struct Case {
+        const char* what;
+        IMultiSourceFrame* frame; // what a successful AcquireLatestFrame hands out
+    };
+    const Case cases[] = {
+        {"no multi-source frame", nullptr},
+        {"no frame references", &frameWithoutReferences},
+    };
+    for (const Case& c : cases) {
+        open("synthetic");
+        updateAt(kFirstFrame);
+        const kinecttest::Frame first = kinecttest::simulatedFrame(kFirstFrame);
+        pollFake();
+        fake.latest = [&](IMultiSourceFrame** out) { return *out = c.frame, S_OK; };
+        EXPECT_EQ(updateAt(kFirstFrame + 1), "") << c.what;
+        EXPECT_EQ(updateAt(kFirstFrame + 2), "") << c.what;
+        EXPECT_EQ(values(reader->depthPixels), first.depth) << c.what;
+        EXPECT_EQ(readBack(reader->irTexture), first.infrared) << c.what;
+        EXPECT_EQ(reader->pDepthFrame, nullptr) << c.what;
+        EXPECT_EQ(reader->pIRFrame, nullptr) << c.what;
+    }
+}
+
+TEST_F(KinectReaderTest, AnyOtherFailureIsSaidOnceForARunAndTheReaderGoesOn) {
+    struct Case {
+        std::function<void()> fail;
+        const char* line;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("no memory for the frame"); },
+         "KinectReader: an update failed (no memory for the frame); the last frames stay\n"},
+        {[] { throw 42; },
+         "KinectReader: an update failed (an exception that is no std::exception); the last frames stay\n"},
+    };
+    for (const Case& c : cases) {
+        open("synthetic");
+        updateAt(kFirstFrame);
+        const kinecttest::Frame first = kinecttest::simulatedFrame(kFirstFrame);
+        IMultiSourceFrameReader* sensorReader = reader->m_pMultiSourceFrameReader;
+        reader->m_pMultiSourceFrameReader = &fake;
+        fake.latest = [&](IMultiSourceFrame**) -> HRESULT {
+            c.fail();
+            return S_OK;
+        };
+        EXPECT_EQ(updateAt(kFirstFrame + 1), c.line);
+        EXPECT_EQ(updateAt(kFirstFrame + 2), "") << "said once";
+        EXPECT_EQ(values(reader->irPixels), first.infrared);
+        EXPECT_EQ(readBack(reader->depthTexture), first.depth);
+
+        // The sensor's frames again, then the failure once more: said again.
+        reader->m_pMultiSourceFrameReader = sensorReader;
+        EXPECT_EQ(updateAt(kFirstFrame + 3), "");
+        EXPECT_EQ(values(reader->irPixels), kinecttest::simulatedFrame(kFirstFrame + 3).infrared);
+        reader->m_pMultiSourceFrameReader = &fake;
+        EXPECT_EQ(updateAt(kFirstFrame + 4), c.line);
+        reader->m_pMultiSourceFrameReader = sensorReader;
+    }
 }
