@@ -28,7 +28,7 @@ void ofxTactilonApp::setupParams() {
         params.add(parameter);
     };
     const ofVec3f boxMin(-8, -8, -8), boxMax(8, 8, 8);
-    bound(numOfCorners, 4, 10);
+    bound(numOfCorners, int(ControlPoints::minCount), int(ControlPoints::maxCount));
     bound(outputWidth, 16, 960);
     bound(outputHeight, 16, 960);
     bound(amplify, 1.0f, 250.0f);
