@@ -15,6 +15,9 @@
 // The homography needs two lists of equal count with at least four points each: a file whose
 // lists differ in count or hold one to three points is refused like a missing one (one
 // warning naming the file and the counts). Two empty lists are taken.
+//
+// Nothing here needs GL: the touch-quality tool links this too and lays out the default
+// points with the front end's own code.
 
 #include <string>
 #include <vector>
