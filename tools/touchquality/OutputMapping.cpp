@@ -1,6 +1,5 @@
 #include "OutputMapping.h"
 
-#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
