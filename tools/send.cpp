@@ -13,7 +13,6 @@
 // or the name cannot be published.
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,13 +25,10 @@
 #include "Arguments.h"
 #include "FrameSource.h"
 #include "SharedFrameWriter.h"
+#include "Stop.h"
 #include "TestVideoPattern.h"
 
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void requestStop(int) { stopRequested = 1; }
 
 struct Options {
     std::string name = "tactilon-send";
@@ -114,14 +110,14 @@ int main(int argc, char** argv) {
     if (!(fps >= 0.1 && fps <= 1000))
         fps = 30;
 
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    tools::installStop();
 
     spout::SharedFrameWriter writer;
     cv::Mat bgra;
     const auto period = std::chrono::duration<double>(1.0 / fps);
     auto tick = std::chrono::steady_clock::now();
-    for (long frame = 0; !stopRequested && (options.frames == 0 || frame < options.frames); ++frame) {
+    for (long frame = 0; !tools::stopRequested() && (options.frames == 0 || frame < options.frames);
+         ++frame) {
         cv::Mat image = source->next();
         if (image.empty()) {
             std::fprintf(stderr, "tactilon-send: the source has no more frames\n");

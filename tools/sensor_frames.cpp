@@ -66,13 +66,8 @@ int main(int argc, char** argv) {
                                       : tools::readWholeNumber(arg, argv[++i], 1, kMostFrames, frames);
             if (!problem.empty())
                 return usage(problem);
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usage(tools::badOption(arg, false));
-        } else if (folder.empty() && !arg.empty()) {
-            folder = arg;
-        } else {
-            return usage(arg.empty() ? "an empty folder name"
-                                     : "one output folder only, not also \"" + arg + "\"");
+        } else if (std::string problem = tools::readOperand(arg, "output folder", folder); !problem.empty()) {
+            return usage(problem);
         }
     }
     if (folder.empty())

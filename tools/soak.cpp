@@ -4,19 +4,22 @@
 //   tactilon-soak [--seconds S] [--data FOLDER] [--program FILE] [--warmup S] [--window S]
 //                 [--tolerance MIB] [--share F] [--every S] [--samples FILE]
 //
-// Starts an X server of its own (Xvfb) and the real tactilon on it, in a temporary copy of the
-// data folder FOLDER (default: the source tree's demo configuration, demo/), with its TUIO output sent to a
-// listener of the soak's on a free port of 127.0.0.1, and the simulated sensor held in its many-touch phase
-// (TACTILON_SENSOR_SCENE=load: ten hands, 48 touches). For S seconds (default 3600) it samples once a second
-// the program's resident memory (VmRSS) and the frames received; every S seconds of --every (60) it prints a
-// line of them. Then it ends the program with SIGTERM and judges (SoakJudge.h): memory flat
-// after the first --warmup seconds (180) within --tolerance MiB (16), the frame rate of the
-// last third of the --window (10 s) windows at least --share (0.5) of the first third's,
-// every frame sent received whole, and the program running to the end and leaving with exit
-// status 0. --samples writes every sample as CSV.
+// Starts an X server of its own (Xvfb) and the real tactilon FILE on it (default: the tactilon
+// beside the tool, or in the folder above it as in the build tree, SoakPaths.h), in a temporary
+// copy of the data folder FOLDER (default: the demo configuration demo/, found the same way),
+// with its TUIO output sent to a listener of the soak's on a free port of 127.0.0.1, and the
+// simulated sensor held in its many-touch phase (TACTILON_SENSOR_SCENE=load: ten hands, 48
+// touches). For S seconds (default 3600) it samples once a second the program's resident
+// memory (VmRSS) and the frames received; every S seconds of --every (60) it prints a line of
+// them. Then it ends the program with SIGTERM and judges (SoakJudge.h): memory flat after the
+// first --warmup seconds (180) within --tolerance MiB (16), the frame rate of the last third
+// of the --window (10 s) windows at least --share (0.5) of the first third's, every frame sent
+// received whole, and the program running to the end and leaving with exit status 0.
+// --samples writes every sample as CSV.
 //
 // Exits 0 when every check passed, 1 when one failed (the program's log is printed then),
-// 2 for bad arguments or when the run could not start.
+// 2 for bad arguments (a FILE that cannot be run, a FOLDER that is none) or when the run could
+// not start.
 
 #include <poll.h>
 #include <unistd.h>
@@ -37,8 +40,9 @@
 #include "FrameLedger.h"
 #include "SoakData.h"
 #include "SoakJudge.h"
+#include "SoakPaths.h"
 #include "Stop.h"
-#include "TestSupport.h"
+#include "TempDir.h"
 #include "TuioCapture.h"
 #include "VirtualDisplay.h"
 
@@ -48,20 +52,22 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     double seconds = 3600;
-    std::string data = TACTILON_DEMO_DATA;
-    std::string program = TACTILON_PROGRAM;
+    std::string data;    // empty: the demo/ found beside the tool
+    std::string program; // empty: the tactilon found beside the tool
     double every = 60;
     std::string samples;
     soak::Limits limits;
 };
 
-int usage() {
+int usage(const std::string& problem) {
+    std::fprintf(stderr, "tactilon-soak: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: tactilon-soak [--seconds S] [--data FOLDER] [--program FILE] [--warmup S] "
                          "[--window S] [--tolerance MIB] [--share F] [--every S] [--samples FILE]\n");
     return 2;
 }
 
-bool parse(int argc, char** argv, Options& o) {
+// Why the arguments cannot be used; empty when they can.
+std::string parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool known = arg == "--seconds" || arg == "--data" || arg == "--program" || arg == "--warmup" ||
@@ -73,11 +79,13 @@ bool parse(int argc, char** argv, Options& o) {
             problem = tools::badOption(arg, known);
         else if (arg == "--seconds")
             problem = tools::readNumber(arg, argv[++i], 1, 1e6, o.seconds);
-        else if (arg == "--data")
-            o.data = argv[++i];
-        else if (arg == "--program")
-            o.program = argv[++i];
-        else if (arg == "--warmup")
+        else if (arg == "--data") {
+            if ((o.data = argv[++i]).empty())
+                problem = "--data \"\" is no folder";
+        } else if (arg == "--program") {
+            if ((o.program = argv[++i]).empty())
+                problem = "--program \"\" cannot be run: no program was named";
+        } else if (arg == "--warmup")
             problem = tools::readNumber(arg, argv[++i], 0, 1e6, o.limits.warmupSeconds);
         else if (arg == "--window")
             problem = tools::readNumber(arg, argv[++i], 1, 3600, o.limits.windowSeconds);
@@ -90,12 +98,26 @@ bool parse(int argc, char** argv, Options& o) {
             problem = tools::readNumber(arg, argv[++i], 1, 1e6, o.every);
         else
             o.samples = argv[++i];
-        if (!problem.empty()) {
-            std::fprintf(stderr, "tactilon-soak: %s\n", problem.c_str());
-            return false;
-        }
+        if (!problem.empty())
+            return problem;
     }
-    return true;
+    return "";
+}
+
+// Fills in the program and the data folder that were not given, and checks both before
+// anything is started. Why they cannot be used; empty when they can.
+std::string settle(Options& o) {
+    const std::string folder = soak::toolFolder();
+    const std::string nowhere = "beside the tool (" + folder + ") or in the folder above it";
+    if (o.program.empty() && (o.program = soak::besideTheTool(folder, "tactilon")).empty())
+        return "no tactilon " + nowhere + ": give --program FILE";
+    if (std::string why = test::whyNotRunnable(o.program); !why.empty())
+        return "--program \"" + o.program + "\" cannot be run: " + why;
+    if (o.data.empty() && (o.data = soak::besideTheTool(folder, "demo")).empty())
+        return "no demo folder " + nowhere + ": give --data FOLDER";
+    if (!std::filesystem::is_directory(o.data))
+        return "--data \"" + o.data + "\" is no folder";
+    return "";
 }
 
 // Receives on its own thread, so that the frames never wait for the sampling.
@@ -227,12 +249,11 @@ soak::FrameCounts drain(Receiver& receiver) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parse(argc, argv, o))
-        return usage();
-    if (!std::filesystem::is_directory(o.data)) {
-        std::fprintf(stderr, "tactilon-soak: --data \"%s\" is no folder\n", o.data.c_str());
-        return 2;
-    }
+    std::string problem = parse(argc, argv, o);
+    if (problem.empty())
+        problem = settle(o);
+    if (!problem.empty())
+        return usage(problem);
     tools::installStop();
 
     touchquality::TuioListener listener(0);
@@ -242,7 +263,7 @@ int main(int argc, char** argv) {
     }
     test::TempDir folder;
     const std::string data = folder.file("data");
-    if (std::string problem = soak::prepareData(o.data, data, listener.port()); !problem.empty()) {
+    if (problem = soak::prepareData(o.data, data, listener.port()); !problem.empty()) {
         std::fprintf(stderr, "tactilon-soak: %s\n", problem.c_str());
         return 2;
     }
@@ -264,7 +285,7 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     test::ChildProcess program(o.program, {}, child);
     if (!program.started()) {
-        std::fprintf(stderr, "tactilon-soak: cannot start \"%s\"\n", o.program.c_str());
+        std::fprintf(stderr, "tactilon-soak: %s\n", program.error().c_str());
         return 2;
     }
 

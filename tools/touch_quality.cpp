@@ -6,9 +6,9 @@
 //
 // Listens for TUIO "2Dblb" frames on 127.0.0.1:PORT (default 3333, tactilon's default
 // destination; 0 for a free port of the kernel's choice) for S seconds, or until Ctrl-C or
-// SIGTERM; then reads the truth file (default: $TACTILON_SENSOR_TRUTH, which tactilon writes
-// while it runs) and the control points and flips of the data folder (default:
-// $TACTILON_DATA; without one, the defaults), and prints one table line per measure:
+// SIGTERM (the frames that had arrived by then count too); then reads the truth file (default:
+// $TACTILON_SENSOR_TRUTH, which tactilon writes while it runs) and the control points and flips of the data
+// folder (default: $TACTILON_DATA; without one, the defaults), and prints one table line per measure:
 // detection, false touches, position error in output pixels, identity, latency and the
 // frame rates of both windows (TouchMetrics.h says how each is counted). --skip leaves the
 // truth's first seconds out (start-up and the background capture); --radius sets how far a
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Arguments.h"
 #include "Stop.h"
@@ -92,17 +93,21 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-// Receives until the time is up or a stop is asked for.
+// Receives until the time is up or a stop is asked for, and then takes what had arrived by
+// then: a stop ends the wait at once, with datagrams still in the socket's queue.
 touchquality::TuioFrameAssembler capture(touchquality::TuioListener& listener, double seconds) {
     touchquality::TuioFrameAssembler assembler;
     size_t refused = 0;
-    double until = touchquality::monotonicSeconds() + seconds;
-    while (!tools::stopRequested() && (seconds <= 0 || touchquality::monotonicSeconds() < until)) {
+    auto take = [&](const std::vector<touchquality::Datagram>& datagrams) {
         std::string error;
-        for (const touchquality::Datagram& d : listener.receive(100))
+        for (const touchquality::Datagram& d : datagrams)
             if (!assembler.add(d, error) && refused++ == 0)
                 std::fprintf(stderr, "tactilon-touch-quality: a datagram refused: %s\n", error.c_str());
-    }
+    };
+    double until = touchquality::monotonicSeconds() + seconds;
+    while (!tools::stopRequested() && (seconds <= 0 || touchquality::monotonicSeconds() < until))
+        take(listener.receive(100));
+    take(listener.receive(0));
     if (refused > 1)
         std::fprintf(stderr, "tactilon-touch-quality: %zu datagrams refused in all\n", refused);
     return assembler;

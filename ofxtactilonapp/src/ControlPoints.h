@@ -16,6 +16,9 @@
 // editor holds at most ten: a file whose lists differ in count or hold one to three or more
 // than ten points is refused like a missing one (one warning naming the file and the counts),
 // before any point is read. Two empty lists are taken.
+//
+// Nothing here needs GL: the touch-quality tool links this too and lays out the default
+// points with the front end's own code.
 
 #include <string>
 #include <vector>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "OutputSize.h"
+
 // The parameters hold their defaults from construction on; setupParams only names and bounds
 // them, so the first values that reach a listener are those of "kinect2.xml".
 ofxTactilonApp::ofxTactilonApp(std::shared_ptr<ofxCorvixApp> trackingApp)
@@ -29,8 +31,8 @@ void ofxTactilonApp::setupParams() {
     };
     const ofVec3f boxMin(-8, -8, -8), boxMax(8, 8, 8);
     bound(numOfCorners, int(ControlPoints::minCount), int(ControlPoints::maxCount));
-    bound(outputWidth, 16, 960);
-    bound(outputHeight, 16, 960);
+    bound(outputWidth, kOutputSizeMin, kOutputSizeMax);
+    bound(outputHeight, kOutputSizeMin, kOutputSizeMax);
     bound(amplify, 1.0f, 250.0f);
     bound(minXyz, boxMin, boxMax);
     bound(maxXyz, boxMin, boxMax);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "OutputSize.h"
 #include "ShaderLoader.h"
 #include "ofAppBaseWindow.h"
 #include "ofConstants.h"
@@ -32,13 +33,6 @@ void allocateFrameBuffer(ofFbo& fbo, int width, int height) {
     settings.useStencil = false;
     settings.internalformat = GL_RGB8;
     fbo.allocate(settings);
-}
-
-int outputSize(int value, int min, int max) {
-    // A size from outside the parameter's range (a hand-edited file, a script) would ask for
-    // an empty or an enormous frame buffer.
-    value = std::clamp(value, min, max);
-    return value - value % 4;
 }
 
 void ofxTactilonApp::setup() {

@@ -19,9 +19,6 @@ void allocateFrameBuffer(ofFbo& fbo, int width, int height);
 // The texture into (x, y, w, h), mirrored within that rectangle as the flips say.
 void drawMirrored(const ofTexture& texture, float x, float y, float w, float h, bool flipH, bool flipV);
 
-// The largest multiple of 4 not above value, after value is held to [min, max].
-int outputSize(int value, int min, int max);
-
 // The five passes in order: depth clip and erosion (or the white erosion buffer without
 // "Clipping"), the mask in two parts, the amplification, the output.
 void renderPasses(ofxTactilonApp& app);

@@ -1,11 +1,13 @@
 #pragma once
-// Small fixtures for the test suites.
+// Small fixtures for the test suites; with the temporary folder of the tools' harness
+// (TempDir.h), which the tests share with the tools.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "ofLog.h"
 
 namespace test {
@@ -53,24 +55,6 @@ public:
 
 private:
     std::shared_ptr<uint64_t> micros;
-};
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return dir; }
-    // path() joined with a relative name.
-    std::string file(const std::string& name) const;
-    void write(const std::string& name, const std::string& contents) const;
-    std::string read(const std::string& name) const;
-
-private:
-    std::string dir;
 };
 
 // Texts for the hostile-file tables of the settings readers.

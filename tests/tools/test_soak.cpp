@@ -5,9 +5,12 @@
 
 #include <tinyxml.h>
 
+#include <filesystem>
+
 #include "FrameLedger.h"
 #include "SoakData.h"
 #include "SoakJudge.h"
+#include "SoakPaths.h"
 #include "TestSupport.h"
 
 namespace {
@@ -181,4 +184,21 @@ TEST(SoakDataTest, TheCopySendsTuioToTheListenerAndKeepsEveryOtherSetting) {
 
     from.write("settings.xml", "<UnknownName/>");
     EXPECT_NE(soak::prepareData(from.path(), to.file("foreign"), 1), "");
+}
+
+// Without --program and --data the soak takes the tactilon and the demo/ beside it, as in a
+// copy installed into one folder, or else those in the folder above, as in the build tree.
+TEST(SoakPathsTest, TheProgramAndTheDemoAreFoundBesideTheToolOrAboveIt) {
+    test::TempDir top;
+    const std::string tools = top.file("tools");
+    top.write("tactilon", "");
+    top.write("demo/settings.xml", "");
+    top.write("tools/tactilon-soak", "");
+    EXPECT_EQ(soak::besideTheTool(tools, "tactilon"), top.file("tactilon")) << "the build tree";
+    EXPECT_EQ(soak::besideTheTool(tools, "demo"), top.file("demo"));
+    top.write("tools/tactilon", "");
+    EXPECT_EQ(soak::besideTheTool(tools, "tactilon"), top.file("tools/tactilon")) << "an installed copy";
+    EXPECT_EQ(soak::besideTheTool(tools, "nothing"), "");
+    EXPECT_EQ(soak::besideTheTool("", "tactilon"), "");
+    EXPECT_EQ(soak::toolFolder(), std::filesystem::canonical("/proc/self/exe").parent_path().string());
 }

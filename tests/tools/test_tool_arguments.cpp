@@ -96,3 +96,35 @@ TEST_F(ToolArguments, TheSenderNamesTheWrongArgumentOrSource) {
             {{"notes.avi"}, 1, "tactilon-send: cannot play \"notes.avi\"\n"},
         });
 }
+
+// The program to soak is checked before anything starts: one that does not exist or cannot
+// be run is a wrong argument, not a run that samples nothing.
+TEST_F(ToolArguments, TheSoakNamesAProgramItCannotRun) {
+    dir.write("notes.txt", "not a program");
+    const std::string notes = dir.file("notes.txt");
+    expectRefusals(
+        TACTILON_SOAK,
+        {
+            {{"--program", "/no/such/tactilon"},
+             2,
+             "tactilon-soak: --program \"/no/such/tactilon\" cannot be run: No such file or directory\n"},
+            {{"--program", notes},
+             2,
+             "--program \"" + notes + "\" cannot be run: not executable by this user\n"},
+            {{"--program", dir.path()}, 2, "cannot be run: a folder, not a program\n"},
+            {{"--program", ""}, 2, "--program \"\" cannot be run: no program was named\n"},
+            {{"--data", "/no/such/folder"}, 2, "--data \"/no/such/folder\" is no folder\n"},
+            {{"--seconds", "0"}, 2, "--seconds \"0\" is not a number from 1 to 1000000\n"},
+        });
+}
+
+// A file that passes for a program until it is run is refused once the run tries to start it.
+TEST_F(ToolArguments, TheSoakSaysWhenItsProgramCannotStart) {
+    dir.write("tactilon", "no program at all");
+    std::filesystem::permissions(dir.file("tactilon"), std::filesystem::perms::owner_all);
+    auto [status, errors] = run(TACTILON_SOAK, {"--program", dir.file("tactilon"), "--seconds", "5"});
+    EXPECT_EQ(status, 2) << errors;
+    EXPECT_NE(errors.find("tactilon-soak: cannot run \"" + dir.file("tactilon") + "\": Exec format error\n"),
+              std::string::npos)
+        << errors;
+}

@@ -3,6 +3,7 @@
 // datagrams; and the tool itself, run as a program against a truth file and live bundles.
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,20 @@ public:
         process->signal(SIGINT);
         return finish(output);
     }
+    // Halts it (SIGSTOP) and waits until it stands still: whatever is sent to it now waits in
+    // its socket's queue.
+    bool halt() {
+        process->signal(SIGSTOP);
+        siginfo_t info{};
+        return waitid(P_PID, process->id(), &info, WSTOPPED | WEXITED | WNOWAIT) == 0 &&
+               info.si_code == CLD_STOPPED;
+    }
+    // Ctrl-C while it is halted, then lets it go on: it sees the stop before it reads again.
+    int stopHalted(std::string& output) {
+        process->signal(SIGINT);
+        process->signal(SIGCONT);
+        return finish(output);
+    }
     // Waits for its end; its exit status and standard output (and error, when asked).
     int finish(std::string& output, std::string* errors = nullptr) {
         int status = process->wait();
@@ -156,32 +171,54 @@ private:
     std::unique_ptr<test::ChildProcess> process;
 };
 
+// The tool listening on a free port, with a truth file and a data folder of the test's own;
+// the port is 0 when it does not listen.
+struct ListeningTool {
+    test::TempDir data;
+    std::string truthPath = data.file("truth.csv");
+    Tool tool{{"--port", "0", "--truth", truthPath, "--data", data.path()}};
+    int port = tool.listeningPort();
+};
+
+// A fingertip touching at raw pixel (250, 200): each frame its truth line, then its blob sent
+// by the tracking application's sender where the default control points put it, `offset`
+// output pixels to the right.
+class Fingertip {
+public:
+    Fingertip(const std::string& truthPath, int port, double offset) : truth(truthPath) {
+        OutputMapping mapping;
+        std::string notes, error;
+        EXPECT_TRUE(loadOutputMapping("", mapping, notes, error)) << error;
+        at = mapping.cameraToOutput(250, 200);
+        at.x += offset;
+        tuio.portText = std::to_string(port);
+        tuio.setSize(float(mapping.width), float(mapping.height));
+        tuio.setup();
+        truth << "frame,time,stroke,state,px,py,x,y,z\n";
+    }
+    void frame(int k) {
+        truth << k << ',' << std::fixed << monotonicSeconds() << ",4,touch,250,200,0,0,-1\n" << std::flush;
+        tuio.send2Dblb({{200, blobAt(200, float(at.x), float(at.y))}});
+    }
+
+private:
+    std::ofstream truth;
+    qvTUIO tuio;
+    cv::Point2d at;
+};
+
 } // namespace
 
 // The tool measures a touch sent by the tracking application's sender while it listens.
 TEST(TouchQualityTool, MeasuresWhatArrivesAgainstTheTruthFile) {
-    test::TempDir data;
-    std::string truthPath = data.file("truth.csv");
-    Tool tool({"--port", "0", "--truth", truthPath, "--data", data.path()});
-    ASSERT_TRUE(tool.started());
-    int port = tool.listeningPort();
-    ASSERT_GT(port, 0);
+    ListeningTool listening;
+    Tool& tool = listening.tool;
+    ASSERT_GT(listening.port, 0);
 
-    // A fingertip touching at raw pixel (250, 200) for twenty frames, sent where the default
-    // control points put it, one pixel off.
-    OutputMapping mapping;
-    std::string notes, error;
-    ASSERT_TRUE(loadOutputMapping("", mapping, notes, error));
-    cv::Point2d at = mapping.cameraToOutput(250, 200);
-    qvTUIO tuio;
-    tuio.portText = std::to_string(port);
-    tuio.setSize(float(mapping.width), float(mapping.height));
-    tuio.setup();
-    std::ofstream truth(truthPath);
-    truth << "frame,time,stroke,state,px,py,x,y,z\n";
+    // Twenty frames, one pixel off.
+    Fingertip fingertip(listening.truthPath, listening.port, 1);
     for (int k = 0; k < 20; ++k) {
-        truth << k << ',' << std::fixed << monotonicSeconds() << ",4,touch,250,200,0,0,-1\n" << std::flush;
-        tuio.send2Dblb({{200, blobAt(200, float(at.x + 1), float(at.y))}});
+        fingertip.frame(k);
         // Frames some time apart, as a camera's are: each bundle arrives before the next
         // frame is taken.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -192,6 +229,58 @@ TEST(TouchQualityTool, MeasuresWhatArrivesAgainstTheTruthFile) {
     EXPECT_NE(output.find("1 of 1 touch-downs found within 2 frames"), std::string::npos) << output;
     EXPECT_NE(output.find("mean 1.00 px"), std::string::npos) << output;
     EXPECT_NE(output.find("1 of 1 strokes kept one identifier; 0 switches"), std::string::npos) << output;
+}
+
+namespace {
+
+// The bytes waiting in the queue of the UDP socket on 127.0.0.1:port (/proc/net/udp); -1 when
+// there is no such socket.
+long queuedBytes(int port) {
+    char address[32];
+    std::snprintf(address, sizeof address, "0100007F:%04X", port);
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line); // the header
+    while (std::getline(table, line)) {
+        char local[64] = {};
+        unsigned long sending = 0, waiting = 0;
+        if (std::sscanf(line.c_str(), " %*d: %63s %*s %*x %lx:%lx", local, &sending, &waiting) == 3 &&
+            address == std::string(local))
+            return long(waiting);
+    }
+    return -1;
+}
+
+// Waits until the queue of that socket holds more than `bytes`.
+bool queueGrows(int port, long bytes) {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+        if (queuedBytes(port) > bytes)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Frames that have arrived but are not read yet when Ctrl-C comes are measured too: the tool
+// is halted while they arrive, so they all wait in its socket when it sees the stop.
+TEST(TouchQualityTool, MeasuresTheFramesStillQueuedAtCtrlC) {
+    ListeningTool listening;
+    Tool& tool = listening.tool;
+    ASSERT_GT(listening.port, 0);
+    ASSERT_TRUE(tool.halt());
+
+    Fingertip fingertip(listening.truthPath, listening.port, 0);
+    for (int k = 0; k < 20; ++k) {
+        const long queued = queuedBytes(listening.port);
+        ASSERT_GE(queued, 0) << "the tool's socket";
+        fingertip.frame(k);
+        ASSERT_TRUE(queueGrows(listening.port, queued)) << "bundle " << k << " waits for the tool";
+    }
+    std::string output;
+    EXPECT_EQ(tool.stopHalted(output), 0) << output;
+    EXPECT_NE(output.find("judged           20 of 20 TUIO frames"), std::string::npos) << output;
+    EXPECT_NE(output.find("1 of 1 touch-downs found within 2 frames"), std::string::npos) << output;
 }
 
 TEST(TouchQualityTool, SaysWhatItCannotUse) {

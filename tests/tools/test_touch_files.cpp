@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "OutputMapping.h"
@@ -143,6 +145,35 @@ TEST(OutputMappingFiles, ReadsTheOperatorsFiles) {
     EXPECT_NEAR(out.y, 333, 1e-6);
 }
 
+// The output image is as large as the front end makes it: "Output Width" and "Output
+// Height" held to 16..960 before they are cut to multiples of 4, text that is no number
+// leaving the default; the default control points are laid out for that size.
+TEST(OutputMappingFiles, TheOutputSizeIsTheFrontEndsOwn) {
+    struct Case {
+        const char *width, *height;
+        int expectedWidth, expectedHeight;
+    } cases[] = {
+        {"2000", "12", 960, 16},       {"3", "387", 16, 384},     {"-5", "961", 16, 960},
+        {"99999999999", "0", 960, 16}, {"wide", "302", 384, 300},
+    };
+    for (const Case& c : cases) {
+        test::TempDir data;
+        data.write("kinect2.xml", std::string("<UnknownName><Output_Width>") + c.width +
+                                      "</Output_Width><Output_Height>" + c.height +
+                                      "</Output_Height></UnknownName>");
+        OutputMapping m;
+        std::string notes, error;
+        ASSERT_TRUE(loadOutputMapping(data.path(), m, notes, error))
+            << c.width << " x " << c.height << ": " << error;
+        EXPECT_EQ(m.width, c.expectedWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(m.height, c.expectedHeight) << c.width << " x " << c.height;
+        // The first default destination point lies on the circle inscribed in that image.
+        const double r = std::min(c.expectedWidth, c.expectedHeight) / 2.0;
+        EXPECT_NEAR(m.dst[0].x, c.expectedWidth / 2.0 - r / std::sqrt(2.0), 1e-3)
+            << c.width << " x " << c.height;
+    }
+}
+
 TEST(OutputMappingFiles, ControlPointFilesTheFrontEndIgnoresGiveTheDefaultLayout) {
     const char* files[] = {
         "not xml at all <",
@@ -181,8 +212,6 @@ TEST(OutputMappingFiles, RefusesWhatGivesNoHomography) {
          std::string("<CORNERS><SRC><PT><X>1</X></PT><PT><X>2</X></PT><PT><X>3</X></PT><PT><X>4</X></PT>") +
              "</SRC><DST>" + pts(4) + "</DST></CORNERS>",
          "the control points give no homography"},
-        {"kinect2.xml", "<UnknownName><Output_Width>3</Output_Width></UnknownName>",
-         "kinect2.xml: no output image of 0 x 480"},
     };
     for (const Case& c : cases) {
         test::TempDir data;

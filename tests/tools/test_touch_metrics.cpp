@@ -306,3 +306,27 @@ TEST(TouchMetrics, ReportIsOneLinePerMeasure) {
     EXPECT_EQ(lines[4].substr(17), "mean 1.00 px, 95th percentile 1.50 px, max 1.50 px (2 touches)");
     EXPECT_EQ(lines[6].substr(17), "median 30.0 ms, 95th percentile 40.0 ms");
 }
+
+// The detection line names the window the touch-downs were judged by, not the default one.
+TEST(TouchMetrics, ReportNamesTheDetectionWindowItWasGiven) {
+    const OutputMapping m = identity();
+    // Stroke 7 touches from frame 2 on and is found three frames later, in frame 5.
+    auto truth = truthOf(
+        16, [](size_t k) { return k >= 2 ? std::vector{tip(7, true, 100, 100)} : std::vector<TruthTip>{}; });
+    auto tuio = tuioOf(
+        16, [&](size_t k) { return k >= 5 ? std::vector{blob(200, 100, 100, m)} : std::vector<TuioBlob>{}; });
+    struct Case {
+        int frames;
+        const char* line;
+    } cases[] = {
+        {2, "0 of 1 touch-downs found within 2 frames (0.0 %); later 1, never 0"},
+        {3, "1 of 1 touch-downs found within 3 frames (100.0 %); later 0, never 0"},
+        {1, "0 of 1 touch-downs found within 1 frame (0.0 %); later 1, never 0"},
+    };
+    for (const Case& c : cases) {
+        MetricsOptions options;
+        options.detectionFrames = c.frames;
+        std::string report = formatReport(evaluate(truth, tuio, m, options));
+        EXPECT_NE(report.find("detection        " + std::string(c.line) + "\n"), std::string::npos) << report;
+    }
+}

@@ -1,15 +1,17 @@
 #include "OutputMapping.h"
 
-#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tinyxml.h>
 
+#include "ControlPoints.h"
+#include "OutputSize.h"
 #include "ofUtils.h"
 #include "ofXml.h"
 
@@ -51,33 +53,32 @@ bool readBool(const ofXml& xml, const std::string& tag, bool fallback) {
     return xml.exists(tag) ? ofFromString<bool>(xml.getValue(tag)) : fallback;
 }
 
+// As the front end's panel reads a number: text that is none leaves the value as it was.
+int readInt(const ofXml& xml, const std::string& tag, int fallback) {
+    if (!xml.exists(tag))
+        return fallback;
+    std::istringstream in(xml.getValue(tag));
+    int value = fallback;
+    return of::priv::extractNumber(in, value) ? value : fallback;
+}
+
 // The tracking application's panel file writes booleans as "true" and "false".
 bool readPanelBool(const ofXml& xml, const std::string& tag, bool fallback) {
     return xml.exists(tag) ? xml.getValue(tag) == "true" : fallback;
 }
 
-bool loadFrontEndSettings(const std::string& folder, OutputMapping& m, std::string& notes, std::string& error) {
+void loadFrontEndSettings(const std::string& folder, OutputMapping& m, std::string& notes) {
     ofXml xml;
     std::string text;
     if (!loadGuarded(joinPath(folder, "kinect2.xml"), xml, text)) {
         notes += "kinect2.xml: defaults; ";
-        return true;
+        return;
     }
     m.flipH = readBool(xml, "Flip_H", m.flipH);
     m.flipV = readBool(xml, "Flip_V", m.flipV);
-    if (xml.exists("Output_Width"))
-        m.width = ofFromString<int>(xml.getValue("Output_Width"));
-    if (xml.exists("Output_Height"))
-        m.height = ofFromString<int>(xml.getValue("Output_Height"));
-    // The front end lowers its output size to multiples of four.
-    m.width -= m.width % 4;
-    m.height -= m.height % 4;
-    if (m.width < 4 || m.height < 4) {
-        error = "kinect2.xml: no output image of " + std::to_string(m.width) + " x " + std::to_string(m.height);
-        return false;
-    }
+    m.width = outputSize(readInt(xml, "Output_Width", m.width));
+    m.height = outputSize(readInt(xml, "Output_Height", m.height));
     notes += "kinect2.xml; ";
-    return true;
 }
 
 void loadTrackingSettings(const std::string& folder, OutputMapping& m, std::string& notes) {
@@ -158,20 +159,16 @@ bool OutputMapping::inView(const cv::Point2d& output) const {
 }
 
 void defaultControlPoints(int width, int height, std::vector<cv::Point2d>& src, std::vector<cv::Point2d>& dst) {
-    // The front end's circle layout for four points, in its float arithmetic.
-    const int n = 4;
-    const float base = float(-M_PI / n - M_PI / 2);
-    const float step = float(2 * M_PI / n);
-    const float r = float(std::min(width, height)) * 0.5f;
-    const float cx = float(width) * 0.5f, cy = float(height) * 0.5f;
-    src.clear();
-    dst.clear();
-    for (int i = 0; i < n; ++i) {
-        float a = float(i) * step + base;
-        float c = std::cos(a), s = std::sin(a);
-        src.emplace_back(212 * c + 256, 212 * s + 212);
-        dst.emplace_back(r * c + cx, r * s + cy);
-    }
+    ControlPoints points;
+    points.layoutCircle(4, width, height);
+    auto toPoints = [](const std::vector<ofVec2f>& from) {
+        std::vector<cv::Point2d> to;
+        for (const ofVec2f& p : from)
+            to.emplace_back(double(p.x), double(p.y));
+        return to;
+    };
+    src = toPoints(points.src);
+    dst = toPoints(points.dst);
 }
 
 bool fitHomography(OutputMapping& m, std::string& error) {
@@ -197,8 +194,7 @@ bool loadOutputMapping(const std::string& folder, OutputMapping& m, std::string&
         notes = "no data folder: every default";
         return fitHomography(m, error);
     }
-    if (!loadFrontEndSettings(folder, m, notes, error))
-        return false;
+    loadFrontEndSettings(folder, m, notes);
     if (loadCorners(folder, m.src, m.dst)) {
         notes += "corners.xml; ";
     } else {

@@ -16,11 +16,11 @@
 // on the way in and out; with Flip H the raw column px is displayed as column 511 - px.
 //
 // Files, in the data folder: "kinect2.xml" (Flip H, default on; Flip V, default off; Output
-// Width and Height, defaults 384 x 480, lowered to multiples of 4 as the front end does),
-// "corners.xml" (the control points; without it the front end's default layout of four
-// points for the output size), "settings.xml" (the tracking application's flips, default
-// off). A missing file gives the defaults, as it does for the program; a control-point file
-// that the homography cannot use is refused with the reason.
+// Width and Height, defaults 384 x 480, held to 16..960 and lowered to multiples of 4 by the
+// front end's own rule, OutputSize.h), "corners.xml" (the control points; without it the
+// front end's own default layout of four points for the output size, ControlPoints.h), "settings.xml" (the
+// tracking application's flips, default off). A missing file gives the defaults, as it does for the program;
+// a control-point file that the homography cannot use is refused with the reason.
 
 #include <string>
 #include <vector>
@@ -48,7 +48,8 @@ struct OutputMapping {
     bool inView(const cv::Point2d& output) const;
 };
 
-// The front end's default layout of four control points for an output of width x height.
+// The front end's default layout of four control points for an output of width x height
+// (its own ControlPoints::layoutCircle).
 void defaultControlPoints(int width, int height, std::vector<cv::Point2d>& src, std::vector<cv::Point2d>& dst);
 
 // Fits `homography` to the control points. False with the reason when they cannot give one

@@ -208,6 +208,7 @@ TouchReport evaluate(const std::vector<TruthFrame>& truth, const std::vector<Rec
                      const OutputMapping& mapping, const MetricsOptions& options) {
     TouchReport r;
     r.tuioFrames = tuio.size();
+    r.detectionFrames = options.detectionFrames;
     if (truth.empty())
         return r;
     Context c{truth, mapping, options, {}, {}, 0};
@@ -246,16 +247,17 @@ std::string formatReport(const TouchReport& r) {
     std::vector<std::pair<std::string, std::string>> rows = {
         {"judged", format("%zu of %zu TUIO frames, %zu sensor frames, %.1f s", r.judgedFrames, r.tuioFrames,
                           r.truthFrames, r.seconds)},
-        {"detection", format("%zu of %zu touch-downs found within 2 frames (%.1f %%); later %zu, never %zu",
-                             r.foundInTime, r.touchDowns, percent(r.foundInTime, r.touchDowns), r.foundLater,
-                             r.neverFound)},
-        {"false touches", format("%zu: %zu on hovering fingertips, %zu elsewhere", r.falseTouches, r.falseOnHover,
-                                 r.falseElsewhere)},
-        {"position error", format("mean %.2f px, 95th percentile %.2f px, max %.2f px (%zu touches)",
-                                  r.positionError.mean, r.positionError.p95, r.positionError.max,
-                                  r.positionError.count)},
-        {"identity", format("%zu of %zu strokes kept one identifier; %zu switches", r.strokesKeptId, r.strokes,
-                            r.idSwitches)},
+        {"detection",
+         format("%zu of %zu touch-downs found within %d frame%s (%.1f %%); later %zu, never %zu",
+                r.foundInTime, r.touchDowns, r.detectionFrames, r.detectionFrames == 1 ? "" : "s",
+                percent(r.foundInTime, r.touchDowns), r.foundLater, r.neverFound)},
+        {"false touches", format("%zu: %zu on hovering fingertips, %zu elsewhere", r.falseTouches,
+                                 r.falseOnHover, r.falseElsewhere)},
+        {"position error",
+         format("mean %.2f px, 95th percentile %.2f px, max %.2f px (%zu touches)", r.positionError.mean,
+                r.positionError.p95, r.positionError.max, r.positionError.count)},
+        {"identity", format("%zu of %zu strokes kept one identifier; %zu switches", r.strokesKeptId,
+                            r.strokes, r.idSwitches)},
         {"latency", format("median %.1f ms, 95th percentile %.1f ms", r.latencyMs.median, r.latencyMs.p95)},
         {"frame rate", format("tracking window %.1f fps (%zu bundles lost), front end %.1f fps (%zu sensor "
                               "frames missed)",

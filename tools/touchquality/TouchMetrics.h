@@ -63,6 +63,7 @@ struct TouchReport {
     size_t truthFrames = 0;  // taken by the program in the judged span
     double seconds = 0;      // from the first judged frame to the last
 
+    int detectionFrames = 2; // the window "found in time" was judged by (MetricsOptions)
     size_t touchDowns = 0, foundInTime = 0, foundLater = 0, neverFound = 0;
     size_t falseTouches = 0, falseOnHover = 0, falseElsewhere = 0;
     Summary positionError; // output pixels

@@ -54,7 +54,11 @@ VirtualDisplay::VirtualDisplay() {
 VirtualDisplay::~VirtualDisplay() = default;
 
 std::string VirtualDisplay::error() const {
-    return started() ? "" : "Xvfb did not start: " + log.read("xvfb.txt");
+    if (started())
+        return "";
+    if (server && !server->error().empty())
+        return "Xvfb did not start: " + server->error();
+    return "Xvfb did not start: " + log.read("xvfb.txt");
 }
 
 } // namespace test

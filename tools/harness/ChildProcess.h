@@ -1,9 +1,11 @@
 #pragma once
-// A program run as a child process for the length of a test; terminated and reaped at the end.
-// The child is also killed when the test process dies first (a crash, a time-out kill), so a
-// sender never outlives its test and keeps publishing into later runs. Its exit status is the
-// program's own: it is started directly, never through a shell or a wrapper. A program named
-// without a '/' is looked up in $PATH.
+// A program run as a child process for the length of a test or a tool's run; terminated and
+// reaped at the end. The child is also killed when its parent dies first (a crash, a time-out
+// kill), so a sender never outlives its test and keeps publishing into later runs. Its exit
+// status is the program's own: it is started directly, never through a shell or a wrapper. A
+// program named without a '/' is looked up in $PATH. A program that cannot be started (no
+// such file, not executable, no program at all) is reported at once: started() is false and
+// error() says why.
 //
 //   test::ChildOptions options;
 //   options.errors = dir.file("errors.txt");
@@ -36,6 +38,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return pid > 0; }
+    // Why the child could not be started; empty once it runs.
+    const std::string& error() const { return startError; }
     pid_t id() const { return pid; }
     void signal(int number);
     // Whether the child has ended; never waits.
@@ -51,6 +55,11 @@ private:
     pid_t pid = -1;
     bool exited = false;
     int status = -1;
+    std::string startError;
 };
+
+// Why `program` cannot be run by this user: empty when it names (as a path, or through $PATH
+// when it has no '/') a regular file that may be executed; else the reason.
+std::string whyNotRunnable(const std::string& program);
 
 } // namespace test

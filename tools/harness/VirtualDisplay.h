@@ -1,8 +1,8 @@
 #pragma once
-// An X server of the test's own (Xvfb) for a program the test starts itself, so the test
-// waits for and takes that program's exit status, not a wrapper's. Xvfb picks a free display
-// number by itself (-displayfd): two tests starting servers at once never pick the same one.
-// The server ends with the object (and with the test process, should that die first).
+// An X server of one's own (Xvfb) for a program that a test or a tool starts itself, so that
+// it waits for and takes that program's exit status, not a wrapper's. Xvfb picks a free
+// display number by itself (-displayfd): two servers starting at once never pick the same one.
+// The server ends with the object (and with the process that made it, should that die first).
 //
 //   test::VirtualDisplay display;
 //   ASSERT_TRUE(display.started()) << display.error();
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "ChildProcess.h"
-#include "TestSupport.h"
+#include "TempDir.h"
 
 namespace test {
 

@@ -1,0 +1,45 @@
+#include "TempDir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace test {
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tactilon-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    dir = buffer.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+std::string TempDir::file(const std::string& name) const {
+    return (fs::path(dir) / name).string();
+}
+
+void TempDir::write(const std::string& name, const std::string& contents) const {
+    fs::path p = fs::path(dir) / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << contents;
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+} // namespace test
