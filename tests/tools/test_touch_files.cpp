@@ -208,6 +208,8 @@ TEST(OutputMappingFiles, RefusesWhatGivesNoHomography) {
          "corners.xml holds 3 source and 3 destination points"},
         {"corners.xml", "<CORNERS><SRC>" + pts(5) + "</SRC><DST>" + pts(4) + "</DST></CORNERS>",
          "corners.xml holds 5 source and 4 destination points"},
+        {"corners.xml", "<CORNERS><SRC>" + pts(11) + "</SRC><DST>" + pts(11) + "</DST></CORNERS>",
+         "corners.xml holds 11 source and 11 destination points"},
         {"corners.xml",
          std::string("<CORNERS><SRC><PT><X>1</X></PT><PT><X>2</X></PT><PT><X>3</X></PT><PT><X>4</X></PT>") +
              "</SRC><DST>" + pts(4) + "</DST></CORNERS>",

@@ -172,9 +172,13 @@ void defaultControlPoints(int width, int height, std::vector<cv::Point2d>& src, 
 }
 
 bool fitHomography(OutputMapping& m, std::string& error) {
-    if (m.src.size() != m.dst.size() || m.src.size() < 4) {
-        error = "corners.xml holds " + std::to_string(m.src.size()) + " source and " + std::to_string(m.dst.size()) +
-                " destination points: the homography needs two lists of at least four";
+    // The front end refuses such a file and keeps its default points: the tool says so
+    // instead of measuring against points the program does not use.
+    const size_t count = m.src.size();
+    if (count != m.dst.size() || count < ControlPoints::minCount || count > ControlPoints::maxCount) {
+        error = "corners.xml holds " + std::to_string(count) + " source and " + std::to_string(m.dst.size()) +
+                " destination points: the front end takes two lists of " + std::to_string(ControlPoints::minCount) +
+                " to " + std::to_string(ControlPoints::maxCount);
         return false;
     }
     std::vector<cv::Point2f> src(m.src.begin(), m.src.end()), dst(m.dst.begin(), m.dst.end());
