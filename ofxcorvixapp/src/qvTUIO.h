@@ -29,7 +29,8 @@
 // "localhost", is looked up as a host name, which a notice under "qvTUIO" explains.
 // A destination the socket cannot use (port 0, a name that resolves to nothing) is logged
 // once, as an error under "qvTUIO" that names the port text when it was no number ("http"
-// is read as port 0); nothing is sent until a usable destination is set, and nothing throws. Main thread only; cost per frame: one message per blob, one send per bundle.
+// is read as port 0); nothing is sent until a usable destination is set, and nothing
+// throws. Main thread only; cost per frame: one message per blob, one send per bundle.
 
 #include <map>
 #include <string>

@@ -74,8 +74,9 @@ public:
     std::string open(const std::string& senderName);
     // What the last open found under the name (Segment also when its header was refused).
     SegmentFound getFound() const { return found; }
-    // Whether the open segment shows a frame being written at every look of a few in a row:
-    // a writer publishes a frame in far less time, so one that stays so wrote garbage.
+    // Whether the open segment shows a frame being written at each of a few looks in a row,
+    // as one does whose writer never finishes a frame (a working writer is seen so only
+    // while it copies one, and is whole again at a later look).
     bool isMidFrame();
     void close();
     // Copies the newest frame into `pixels` (resized to width x height x 4 bytes). Unless it

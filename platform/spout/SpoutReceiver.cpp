@@ -32,19 +32,13 @@ bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int
             return false;
     }
     applyLimits();
-    // A name under which nothing exists is only waited for; anything else is said once.
     if (std::string why = reader.open(wanted); !why.empty()) {
+        // A name under which nothing exists is only waited for; anything else is said once.
         if (reader.getFound() != spout::SegmentFound::Nothing)
             reportRefusal(wanted, " is not taken: " + why);
         return false;
     }
-    std::string refused = spout::exceedsLimits(reader.getWidth(), reader.getHeight(), reader.getLimits());
-    if (!refused.empty())
-        refused = ": " + refused;
-    else if (reader.isMidFrame())
-        refused = " is not taken: it shows no whole frame (its sequence number stays odd, as while a frame "
-                  "is written)";
-    if (!refused.empty()) {
+    if (std::string refused = refusalOfOpened(); !refused.empty()) {
         reportRefusal(wanted, refused);
         reader.close();
         return false;
@@ -103,6 +97,16 @@ bool SpoutReceiver::ReceiveTexture(char* /*name*/, unsigned int& width, unsigned
         uploadedInverted = invert;
     }
     return true;
+}
+
+std::string SpoutReceiver::refusalOfOpened() {
+    if (std::string why = spout::exceedsLimits(reader.getWidth(), reader.getHeight(), reader.getLimits());
+        !why.empty())
+        return ": " + why;
+    if (reader.isMidFrame())
+        return " is not taken: it shows no whole frame (its sequence number stays odd, as while a frame is "
+               "written)";
+    return "";
 }
 
 void SpoutReceiver::applyLimits() {

@@ -63,6 +63,9 @@ public:
 private:
     // Gives the reader the limits of the receiving side.
     void applyLimits();
+    // What keeps the sender just opened from being connected to, as said after its name;
+    // "" when nothing does.
+    std::string refusalOfOpened();
     // Prints "[SpoutReceiver] '<name>'" and what follows it once for as long as the same
     // refusal lasts.
     void reportRefusal(const std::string& senderName, const std::string& said);
