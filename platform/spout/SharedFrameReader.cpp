@@ -17,6 +17,8 @@ namespace {
 // Reads retried when the writer changes the frame under the copy; after that the frame is
 // left for the next call rather than waiting for a busy writer.
 constexpr int kReadAttempts = 4;
+// Why a segment is refused whose sender has not published for kStaleAfterNanos.
+const char* const kStopped = "the sender stopped publishing";
 
 bool readAll(int fd, void* bytes, size_t count, off_t offset) {
     char* at = static_cast<char*>(bytes);
@@ -57,6 +59,7 @@ std::string SharedFrameReader::open(const std::string& name) {
         return error = "the sender name is empty or too long";
     OpenedSegment segment = openOwnSegment(*encoded);
     found = segment.found;
+    stopped = false;
     if (found == SegmentFound::Nothing)
         return error = "no sender '" + name + "'";
     if (segment.fd < 0)
@@ -67,6 +70,7 @@ std::string SharedFrameReader::open(const std::string& name) {
     SharedFrameHeader first{};
     if (!readHeader(first)) {
         std::string why = error;
+        stopped = why == kStopped;
         close();
         return error = why;
     }
@@ -177,7 +181,7 @@ bool SharedFrameReader::readHeader(SharedFrameHeader& out) {
         return false;
     }
     if (!isFresh(out, now)) {
-        error = "the sender stopped publishing";
+        error = kStopped;
         return false;
     }
     return true;

@@ -74,6 +74,9 @@ public:
     std::string open(const std::string& senderName);
     // What the last open found under the name (Segment also when its header was refused).
     SegmentFound getFound() const { return found; }
+    // Whether the last open found a sender that stopped publishing: one that is gone rather
+    // than garbage, and whose name is free to come back under.
+    bool foundStoppedSender() const { return stopped; }
     // Whether the open segment shows a frame being written at each of a few looks in a row,
     // as one does whose writer never finishes a frame (a working writer is seen so only
     // while it copies one, and is whole again at a later look).
@@ -104,6 +107,7 @@ private:
 
     int fd = -1;
     SegmentFound found = SegmentFound::Nothing;
+    bool stopped = false;
     std::string senderName;
     std::string shmName;
     SharedFrameHeader header{};

@@ -17,7 +17,8 @@
 // another user (daemon, uid 1); ...". A name that holds something that is not taken (another
 // user's file, a link, garbage in the header, a stamp from the future, a stopped sender, a
 // frame that is never whole) prints "[SpoutReceiver] '<name>' is not taken: <why>" once for
-// as long as the same reason lasts; a name under which nothing exists is waited for silently.
+// as long as the same reason lasts; a name under which nothing exists, or only a sender that
+// stopped publishing, is waited for silently.
 // ReceiveTexture reports the sender's current size through width and height; when
 // it differs from the size the caller passed in, nothing is copied and the caller is to
 // reallocate its texture (the frame follows at the next call). It returns false once the

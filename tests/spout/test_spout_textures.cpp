@@ -450,14 +450,20 @@ TEST_F(SpoutTextureTest, ANamedSenderThatIsNotTakenIsToldOnceWithTheReason) {
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[SpoutReceiver] '" + name + "' is not taken: " + c.said + "\n");
         EXPECT_FALSE(receiver.IsConnected());
     }
-    // A link is never followed, and a name under which nothing exists is only waited for.
-    std::string linked = test::uniqueSenderName("link"), absent = test::uniqueSenderName("absent");
-    test::SegmentForge link(linked);
+    // A link is never followed; a name under which nothing exists, or a sender that stopped
+    // (said when it went), is only waited for.
+    std::string linked = test::uniqueSenderName("link"), absent = test::uniqueSenderName("absent"),
+                stopped = test::uniqueSenderName("stopped");
+    test::SegmentForge link(linked), dead(stopped);
     ASSERT_EQ(test::makeSegmentLink(linked, "/etc/passwd"), "");
+    test::ForgedHeader stale;
+    stale.publishedNanos -= 3'000'000'000ull;
+    dead.write(stale, std::vector<uint8_t>(48, 1));
     SpoutReceiver receiver;
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(connect(receiver, linked));
     EXPECT_FALSE(connect(receiver, absent));
+    EXPECT_FALSE(connect(receiver, stopped));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "[SpoutReceiver] '" + linked + "' is not taken: the name holds a link, not a segment\n");
 }
