@@ -63,15 +63,27 @@ void Sender::send(ofTexture& texture, bool invert, unsigned int dxgiFormat) {
     if (!platformSender) {
         platformSender = std::make_unique<SpoutSender>();
         if (!platformSender->CreateSender(senderName.c_str(), unsigned(width), unsigned(height), dxgiFormat)) {
+            reportRefusal(platformSender->GetError());
             release();
             return;
         }
+        lastRefusal.clear();
         std::printf("[%s] '%s' is created\n", className.c_str(), senderName.c_str());
         std::fflush(stdout);
     }
     const ofTextureData& data = texture.getTextureData();
     if (!platformSender->SendTexture(data.textureID, data.textureTarget, unsigned(width), unsigned(height), invert, 0))
         release();
+}
+
+// Creation is tried again at every send; a reason that stays is said once, not per frame.
+void Sender::reportRefusal(const std::string& why) {
+    if (why.empty() || why == lastRefusal)
+        return;
+    lastRefusal = why;
+    std::printf("[%s] '%s' cannot be created: %s\n", className.c_str(), spout::printableName(senderName).c_str(),
+                why.c_str());
+    std::fflush(stdout);
 }
 
 void Sender::release() {

@@ -11,7 +11,11 @@
 // Sender: creates its platform sender at the first send, again whenever the texture's size
 // changes (printing "[SpoutLib::Sender] '<name>' is created" each time), and drops it after
 // any failure so that the next send starts afresh. An unallocated texture prints
-// "[SpoutLib::Sender] texture is not allocated" and changes nothing.
+// "[SpoutLib::Sender] texture is not allocated" and changes nothing. A creation the platform
+// refuses for a reason the operator can act on (the name is taken by another user's file or
+// link, the system is out of shared memory) prints "[SpoutLib::Sender] '<name>' cannot be
+// created: <why>" once for as long as the same reason lasts; a name that a live sender of
+// this user holds is waited for without a line.
 // Receiver: connects at the first receive ("[SpoutLib::Receiver] '<name>' is created WxH"),
 // allocating `texture` at the sender's size; follows size changes by reallocating without a
 // line; when the sender is gone it clears the texture, disconnects and returns false, and the
@@ -70,12 +74,15 @@ public:
 
 private:
     explicit Sender(const std::string& senderName);
+    void reportRefusal(const std::string& why);
 
     std::string className = "SpoutLib::Sender";
     std::unique_ptr<SpoutSender> platformSender;
     std::string senderName;
     int width = 0;
     int height = 0;
+    // Why the last creation failed, as printed; "" once a creation succeeds.
+    std::string lastRefusal;
 };
 
 } // namespace SpoutLib

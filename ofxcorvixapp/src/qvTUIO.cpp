@@ -94,8 +94,14 @@ bool qvTUIO::isValidPort(const std::string& text) {
 }
 
 void qvTUIO::logDestinationChecks(const std::string& address, int portNumber) const {
-    if (!isValidIp(address))
+    if (!isValidIp(address)) {
         ofLogError("qvTUIO") << "Wrong IP format \"" << address << "\"";
+        // The text is used all the same: a host name such as "localhost" may well work, so
+        // the operator is told what the check wants and where the frames go instead.
+        ofLogNotice("qvTUIO") << "An IP is four numbers from 0 to 255 joined by \".\", such as 127.0.0.1; \""
+                              << address << "\" is used as it stands, as a host name for the system to look up, "
+                              << "and TUIO goes to the address that gives";
+    }
     if (portNumber < 0 || portNumber > 65535)
         ofLogError("qvTUIO") << "Wrong range of port\"" << portNumber << "\"";
 }
@@ -114,8 +120,17 @@ void qvTUIO::applyDestination() {
     if (host != sender.getHost() || port != sender.getPort())
         stopSending();
     if (!sender.setup(host, port))
-        ofLogError("qvTUIO") << "Cannot send to \"" << ip << "\" port " << port << ": " << sender.getError()
+        ofLogError("qvTUIO") << "Cannot send to \"" << ip << "\" port " << portShown() << ": " << sender.getError()
                              << "; nothing is sent until a usable destination is set";
+}
+
+// The port as the operator wrote it when that text is not the number it was read as: a
+// text that is no number ("http", "") is read as 0.
+std::string qvTUIO::portShown() const {
+    const std::string number = std::to_string(port);
+    if (portText.get() == number)
+        return number;
+    return "\"" + portText.get() + "\" (read as " + number + ")";
 }
 
 void qvTUIO::setup() {

@@ -23,10 +23,14 @@
 // horizontally", "flip vertically" (false), "hotarea 2d blb" and "hotarea 2d obj" ((0, 0, 1, 1)
 // in normalised coordinates; the second is kept and saved, not read). setup() applies "IP" and
 // "Port"; from then on every edit of either text is checked: an invalid text is put back to
-// the last applied one, a valid edit sets the socket up anew.
+// the last applied one, a valid edit sets the socket up anew. Texts that setup() finds
+// invalid (from the settings file) are logged as errors ("Wrong IP format "..."", "Wrong
+// range of port"..."") and used all the same: an "IP" that is not four numbers, such as
+// "localhost", is looked up as a host name, which a notice under "qvTUIO" explains.
 // A destination the socket cannot use (port 0, a name that resolves to nothing) is logged
-// once, as an error under "qvTUIO"; nothing is sent until a usable destination is set, and
-// nothing throws. Main thread only; cost per frame: one message per blob, one send per bundle.
+// once, as an error under "qvTUIO" that names the port text when it was no number ("http"
+// is read as port 0); nothing is sent until a usable destination is set, and nothing
+// throws. Main thread only; cost per frame: one message per blob, one send per bundle.
 
 #include <map>
 #include <string>
@@ -88,6 +92,7 @@ public:
 private:
     void logDestinationChecks(const std::string& address, int portNumber) const;
     void applyDestination();
+    std::string portShown() const;
     void reportCapping(const TuioFrame& packed);
 
     bool listenersAdded = false;

@@ -4,9 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +14,11 @@ namespace spout {
 
 namespace {
 
-// Where the system keeps POSIX shared memory; scanned for the registry.
-constexpr const char* kShmFolder = "/dev/shm";
 // Reads retried when the writer changes the frame under the copy; after that the frame is
 // left for the next call rather than waiting for a busy writer.
 constexpr int kReadAttempts = 4;
+// Why a segment is refused whose sender has not published for kStaleAfterNanos.
+const char* const kStopped = "the sender stopped publishing";
 
 bool readAll(int fd, void* bytes, size_t count, off_t offset) {
     char* at = static_cast<char*>(bytes);
@@ -35,18 +33,11 @@ bool readAll(int fd, void* bytes, size_t count, off_t offset) {
     return true;
 }
 
-// A shared-memory object that is a plain file: a FIFO or device planted under our name
-// would block or misbehave, so O_NONBLOCK on open and the type check here.
-int openSegment(const std::string& shmName) {
-    int fd = shm_open(shmName.c_str(), O_RDONLY | O_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
-    struct stat info{};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+// Why the name is not a segment to read, for one that holds something.
+std::string refusal(const OpenedSegment& segment) {
+    if (segment.found == SegmentFound::OtherUsers)
+        return "it is " + segment.what + "; only senders of this user are taken";
+    return "the name holds " + segment.what + ", not a segment";
 }
 
 } // namespace
@@ -66,14 +57,20 @@ std::string SharedFrameReader::open(const std::string& name) {
     auto encoded = encodeSenderName(name);
     if (!encoded)
         return error = "the sender name is empty or too long";
-    fd = openSegment(*encoded);
-    if (fd < 0)
+    OpenedSegment segment = openOwnSegment(*encoded);
+    found = segment.found;
+    stopped = false;
+    if (found == SegmentFound::Nothing)
         return error = "no sender '" + name + "'";
+    if (segment.fd < 0)
+        return error = refusal(segment);
+    fd = segment.fd;
     senderName = name;
     shmName = *encoded;
     SharedFrameHeader first{};
     if (!readHeader(first)) {
         std::string why = error;
+        stopped = why == kStopped;
         close();
         return error = why;
     }
@@ -97,7 +94,7 @@ SharedFrameReader::Result SharedFrameReader::read(std::vector<uint8_t>& pixels) 
     if (fd < 0)
         return Result::Gone;
     if (!follow())
-        return fail("the sender's segment was removed");
+        return fail(error);
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         SharedFrameHeader before{};
         if (!readHeader(before))
@@ -133,18 +130,33 @@ SharedFrameReader::Result SharedFrameReader::read(std::vector<uint8_t>& pixels) 
     return Result::SameFrame;
 }
 
-// Whether the reader still has a segment to read: its own, or the one that replaced it.
+// Whether the reader still has a segment to read: its own, or one of this user's that
+// replaced it.
 bool SharedFrameReader::follow() {
     struct stat info{};
     if (fstat(fd, &info) == 0 && info.st_nlink > 0)
         return true;
-    int next = openSegment(shmName);
-    if (next < 0)
+    OpenedSegment next = openOwnSegment(shmName);
+    if (next.fd < 0) {
+        error = next.found == SegmentFound::Nothing ? "the sender's segment was removed"
+                                                    : "its segment was replaced: " + refusal(next);
         return false;
+    }
     ::close(fd);
-    fd = next;
+    fd = next.fd;
     copied = false;
     return true;
+}
+
+bool SharedFrameReader::isMidFrame() {
+    for (int attempt = 0; attempt < kReadAttempts && fd >= 0; ++attempt) {
+        SharedFrameHeader now{};
+        // A header that turned invalid is for the next read to find.
+        if (!readHeader(now) || (now.sequence & 1) == 0)
+            return false;
+        sched_yield();
+    }
+    return fd >= 0;
 }
 
 bool SharedFrameReader::readHeader(SharedFrameHeader& out) {
@@ -163,8 +175,13 @@ bool SharedFrameReader::readHeader(SharedFrameHeader& out) {
         return false;
     }
     // The clock is read after the header, so a stamp that is newer than it is garbage.
-    if (!isFresh(out, monotonicNanos())) {
-        error = "the sender stopped publishing";
+    const uint64_t now = monotonicNanos();
+    if (out.publishedNanos > now) {
+        error = "its time stamp lies in the future";
+        return false;
+    }
+    if (!isFresh(out, now)) {
+        error = kStopped;
         return false;
     }
     return true;
@@ -177,8 +194,9 @@ SharedFrameReader::Result SharedFrameReader::fail(const std::string& why) {
     return Result::Gone;
 }
 
-std::vector<SenderInfo> listLiveSenders() {
+std::vector<SenderInfo> listLiveSenders(std::vector<PassedOverSender>* passedOver) {
     std::vector<SenderInfo> live;
+    std::vector<PassedOverSender> others;
     DIR* folder = opendir(kShmFolder);
     if (!folder)
         return live;
@@ -187,11 +205,18 @@ std::vector<SenderInfo> listLiveSenders() {
         if (!name)
             continue;
         SharedFrameReader reader;
-        if (reader.open(*name).empty())
+        std::string why = reader.open(*name);
+        if (why.empty())
             live.push_back({*name, reader.getWidth(), reader.getHeight()});
+        else if (reader.getFound() == SegmentFound::OtherUsers)
+            others.push_back({*name, why});
     }
     closedir(folder);
-    std::sort(live.begin(), live.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    auto byName = [](auto& a, auto& b) { return a.name < b.name; };
+    std::sort(live.begin(), live.end(), byName);
+    std::sort(others.begin(), others.end(), byName);
+    if (passedOver)
+        passedOver->insert(passedOver->end(), others.begin(), others.end());
     return live;
 }
 

@@ -17,12 +17,17 @@
 // so a caller that hands in the same buffer every time allocates only at its first two
 // frames of a size, and nothing per frame after that.
 //
-// listLiveSenders() is the registry: the valid, fresh segments of this layer under /dev/shm.
+// Only segments of this process's own user are read (SegmentFile.h): another user's is
+// refused on open, and a sender's segment replaced by one of another user counts as gone.
+//
+// listLiveSenders() is the registry: the valid, fresh segments of this user under /dev/shm;
+// it can also tell which names it passed over because they belong to another user.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "SegmentFile.h"
 #include "SharedFrame.h"
 
 namespace spout {
@@ -45,6 +50,12 @@ struct SenderInfo {
     uint32_t height = 0;
 };
 
+// A name that the registry passed over because what it holds belongs to another user.
+struct PassedOverSender {
+    std::string name;
+    std::string why; // "it is a file of another user (daemon, uid 1); ..."
+};
+
 class SharedFrameReader {
 public:
     enum class Result {
@@ -61,6 +72,15 @@ public:
 
     // Opens a live sender's segment; "" on success, else why not.
     std::string open(const std::string& senderName);
+    // What the last open found under the name (Segment also when its header was refused).
+    SegmentFound getFound() const { return found; }
+    // Whether the last open found a sender that stopped publishing: one that is gone rather
+    // than garbage, and whose name is free to come back under.
+    bool foundStoppedSender() const { return stopped; }
+    // Whether the open segment shows a frame being written at each of a few looks in a row,
+    // as one does whose writer never finishes a frame (a working writer is seen so only
+    // while it copies one, and is whole again at a later look).
+    bool isMidFrame();
     void close();
     // Copies the newest frame into `pixels` (resized to width x height x 4 bytes). Unless it
     // returns NewFrame, `pixels` is left exactly as it was.
@@ -86,6 +106,8 @@ private:
     Result fail(const std::string& why);
 
     int fd = -1;
+    SegmentFound found = SegmentFound::Nothing;
+    bool stopped = false;
     std::string senderName;
     std::string shmName;
     SharedFrameHeader header{};
@@ -97,7 +119,8 @@ private:
     std::string error;
 };
 
-// The senders that publish now, sorted by name.
-std::vector<SenderInfo> listLiveSenders();
+// The senders of this user that publish now, sorted by name. The names that belong to
+// another user are added to `passedOver`, when given, in name order.
+std::vector<SenderInfo> listLiveSenders(std::vector<PassedOverSender>* passedOver = nullptr);
 
 } // namespace spout

@@ -44,6 +44,7 @@ SharedFrameWriter::~SharedFrameWriter() { close(); }
 std::string SharedFrameWriter::create(const std::string& name, uint32_t width, uint32_t height,
                                       uint32_t format) {
     close();
+    heldByLiveSender = false;
     auto encoded = encodeSenderName(name);
     if (!encoded)
         return "the sender name is empty or too long";
@@ -52,13 +53,23 @@ std::string SharedFrameWriter::create(const std::string& name, uint32_t width, u
     if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide)
         return "bad size " + std::to_string(width) + "x" + std::to_string(height);
 
+    // Another user's entry is never removed, not even by root: it is that user's file.
+    OpenedSegment there = openOwnSegment(*encoded);
+    if (there.fd >= 0)
+        ::close(there.fd);
+    if (there.found == SegmentFound::OtherUsers)
+        return "the name is taken by " + there.what + ", which is left alone";
     {
         SharedFrameReader existing;
-        if (existing.open(name).empty())
+        if (existing.open(name).empty()) {
+            heldByLiveSender = true;
             return "a live sender already publishes under this name";
+        }
     }
-    // Whatever is left under the name is a dead sender's segment or garbage: replace it.
-    shm_unlink(encoded->c_str());
+    // Whatever else this user left under the name is a dead sender's segment or garbage:
+    // replace it. (In the sticky shared-memory folder no other user can swap it meanwhile.)
+    if (there.found != SegmentFound::Nothing)
+        shm_unlink(encoded->c_str());
 
     int created = shm_open(encoded->c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (created < 0)

@@ -21,20 +21,26 @@ bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int
         // This process's own senders are never chosen for it: they publish its output, and
         // a receiver stuck on one would never join a real source started later.
         wanted.clear();
-        for (auto& sender : spout::listLiveSenders())
+        std::vector<spout::PassedOverSender> passedOver;
+        for (auto& sender : spout::listLiveSenders(&passedOver))
             if (!spout::publishesInThisProcess(sender.name)) {
                 wanted = sender.name;
                 break;
             }
+        reportPassedOver(passedOver);
         if (wanted.empty())
             return false;
     }
     applyLimits();
-    if (!reader.open(wanted).empty())
+    if (std::string why = reader.open(wanted); !why.empty()) {
+        // A name under which nothing lives (nothing at all, or a sender that stopped, which
+        // was said when it went) is only waited for; anything else is said once.
+        if (reader.getFound() != spout::SegmentFound::Nothing && !reader.foundStoppedSender())
+            reportRefusal(wanted, " is not taken: " + why);
         return false;
-    if (std::string why = spout::exceedsLimits(reader.getWidth(), reader.getHeight(), reader.getLimits());
-        !why.empty()) {
-        reportRefusal(wanted, why);
+    }
+    if (std::string refused = refusalOfOpened(); !refused.empty()) {
+        reportRefusal(wanted, refused);
         reader.close();
         return false;
     }
@@ -60,7 +66,7 @@ bool SpoutReceiver::ReceiveTexture(char* /*name*/, unsigned int& width, unsigned
         ReleaseReceiver();
         return false;
     case spout::SharedFrameReader::Result::Refused:
-        reportRefusal(reader.getName(), reader.getError());
+        reportRefusal(reader.getName(), ": " + reader.getError());
         return true;
     case spout::SharedFrameReader::Result::NewFrame:
         lastRefusal.clear();
@@ -94,6 +100,16 @@ bool SpoutReceiver::ReceiveTexture(char* /*name*/, unsigned int& width, unsigned
     return true;
 }
 
+std::string SpoutReceiver::refusalOfOpened() {
+    if (std::string why = spout::exceedsLimits(reader.getWidth(), reader.getHeight(), reader.getLimits());
+        !why.empty())
+        return ": " + why;
+    if (reader.isMidFrame())
+        return " is not taken: it shows no whole frame (its sequence number stays odd, as while a frame is "
+               "written)";
+    return "";
+}
+
 void SpoutReceiver::applyLimits() {
     if (contextMaxSide == 0)
         contextMaxSide = spout::maxTextureSide();
@@ -102,12 +118,30 @@ void SpoutReceiver::applyLimits() {
     reader.setLimits(limits);
 }
 
-void SpoutReceiver::reportRefusal(const std::string& senderName, const std::string& why) {
-    std::string refusal = senderName + '\n' + why;
+void SpoutReceiver::reportRefusal(const std::string& senderName, const std::string& said) {
+    std::string refusal = senderName + '\n' + said;
     if (refusal == lastRefusal)
         return;
     lastRefusal = refusal;
-    std::printf("[SpoutReceiver] '%s': %s\n", spout::printableName(senderName).c_str(), why.c_str());
+    std::printf("[SpoutReceiver] '%s'%s\n", spout::printableName(senderName).c_str(), said.c_str());
+    std::fflush(stdout);
+}
+
+void SpoutReceiver::reportPassedOver(const std::vector<spout::PassedOverSender>& passedOver) {
+    for (const auto& sender : passedOver) {
+        if (passedOverSaid.count(sender.name))
+            continue;
+        // Another user can make names without end; the console is not theirs to fill.
+        if (passedOverSaid.size() >= kMaxPassedOverSaid) {
+            if (!passedOverCapped)
+                std::printf("[SpoutReceiver] more names of other users are passed over without a word\n");
+            passedOverCapped = true;
+            break;
+        }
+        passedOverSaid.insert(sender.name);
+        std::printf("[SpoutReceiver] '%s' is passed over: %s\n", spout::printableName(sender.name).c_str(),
+                    sender.why.c_str());
+    }
     std::fflush(stdout);
 }
 
@@ -121,7 +155,9 @@ void SpoutReceiver::ReleaseReceiver() {
 bool SpoutReceiver::SelectSenderPanel(const char* message) {
     if (message)
         std::printf("[SpoutReceiver] %s\n", spout::printableName(message).c_str());
-    auto live = spout::listLiveSenders();
+    std::vector<spout::PassedOverSender> passedOver;
+    auto live = spout::listLiveSenders(&passedOver);
+    reportPassedOver(passedOver);
     if (live.empty()) {
         std::printf("[SpoutReceiver] no live senders\n");
     } else {

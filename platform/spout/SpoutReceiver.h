@@ -10,7 +10,16 @@
 // Names: the caller's buffer holds 256 bytes. A name without a terminator within them, or
 // one no sender could publish (see SenderName.h), is refused. An empty name (or useActive)
 // connects to the first live sender of another process by name order and writes that
-// sender's name into the buffer. ReceiveTexture reports the sender's current size through width and height; when
+// sender's name into the buffer.
+// Only senders of this process's own user are taken (SegmentFile.h). Listing the senders
+// (an empty name, SelectSenderPanel) passes over the names that hold another user's files
+// and says so, once per name: "[SpoutReceiver] '<name>' is passed over: it is a file of
+// another user (daemon, uid 1); ...". A name that holds something that is not taken (another
+// user's file, a link, garbage in the header, a stamp from the future, a stopped sender, a
+// frame that is never whole) prints "[SpoutReceiver] '<name>' is not taken: <why>" once for
+// as long as the same reason lasts; a name under which nothing exists, or only a sender that
+// stopped publishing, is waited for silently.
+// ReceiveTexture reports the sender's current size through width and height; when
 // it differs from the size the caller passed in, nothing is copied and the caller is to
 // reallocate its texture (the frame follows at the next call). It returns false once the
 // sender is gone (removed, stopped publishing for 2 s, or garbage in its segment), printing
@@ -29,6 +38,7 @@
 // long as the same sender keeps sending that size.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,14 +64,24 @@ public:
 private:
     // Gives the reader the limits of the receiving side.
     void applyLimits();
-    // Prints a refused frame once for as long as the same refusal lasts.
-    void reportRefusal(const std::string& senderName, const std::string& why);
+    // What keeps the sender just opened from being connected to, as said after its name;
+    // "" when nothing does.
+    std::string refusalOfOpened();
+    // Prints "[SpoutReceiver] '<name>'" and what follows it once for as long as the same
+    // refusal lasts.
+    void reportRefusal(const std::string& senderName, const std::string& said);
+    // Prints each name of another user that listing passed over, once per name.
+    void reportPassedOver(const std::vector<spout::PassedOverSender>& passedOver);
 
     spout::SharedFrameReader reader;
     // GL_MAX_TEXTURE_SIZE once a context has told it; 0 until then.
     uint32_t contextMaxSide = 0;
     // The refusal printed last, "" once a frame or a sender was taken again.
     std::string lastRefusal;
+    // The passed-over names said so far, at most kMaxPassedOverSaid of them.
+    static constexpr size_t kMaxPassedOverSaid = 32;
+    std::set<std::string> passedOverSaid;
+    bool passedOverCapped = false;
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> flipped;
     // What was last uploaded, so a repeated call with no new frame copies nothing.

@@ -4,9 +4,15 @@
 #include "TexturePixels.h"
 
 bool SpoutSender::CreateSender(const char* name, unsigned int width, unsigned int height, uint32_t format) {
-    if (!name)
+    error.clear();
+    if (!name) {
+        error = "no sender name";
         return false;
-    return writer.create(name, width, height, format == 0 ? spout::kFormatBGRA8 : format).empty();
+    }
+    std::string why = writer.create(name, width, height, format == 0 ? spout::kFormatBGRA8 : format);
+    if (!writer.refusedForLiveSender())
+        error = why;
+    return why.empty();
 }
 
 bool SpoutSender::SendTexture(unsigned int textureID, unsigned int textureTarget, unsigned int width,

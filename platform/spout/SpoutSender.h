@@ -22,10 +22,13 @@
 
 class SpoutSender {
 public:
-    // Makes the sender under that name and size; false when the name is empty, too long or
-    // held by another live sender, or the size or format is refused. A sender that exists
-    // already is released first.
+    // Makes the sender under that name and size; false when the name is empty, too long,
+    // held by another live sender or by anything of another user (which stays as it is), or
+    // the size or format is refused. A sender that exists already is released first.
     bool CreateSender(const char* name, unsigned int width, unsigned int height, uint32_t format = 0);
+    // Why the last CreateSender failed, for the operator: "" after a success, and also when
+    // only a live sender of this user holds the name (it frees the name when it stops).
+    const std::string& GetError() const { return error; }
     // Publishes level 0 of the texture, which must be exactly the sender's size. The host
     // frame buffer is not needed here (the texture is read directly) and is ignored.
     bool SendTexture(unsigned int textureID, unsigned int textureTarget, unsigned int width,
@@ -40,5 +43,6 @@ public:
 
 private:
     spout::SharedFrameWriter writer;
+    std::string error;
     std::vector<uint8_t> pixels;
 };

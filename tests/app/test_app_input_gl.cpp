@@ -232,6 +232,28 @@ TEST_F(InputChoice, WithoutInputTheFirstFrameSaysOnceWhichSenderAndWhichFileItWa
     EXPECT_GL_OK();
 }
 
+TEST_F(InputChoice, ASenderThatIsGarbageFromTheStartIsToldOnceWithWhyItIsNotTaken) {
+    test::SegmentForge forge(quietName); // made here: the name is the fixture set-up's
+    test::ForgedHeader garbage;
+    garbage.magic = 0x12345678;
+    forge.write(garbage, std::vector<uint8_t>(48, 1));
+    startWithVideo();
+    const std::string notTaken = "[SpoutReceiver] '" + quietName + "' is not taken: ";
+    std::string out;
+    EXPECT_TRUE(isVideo(*choose(100000, &out)));
+    EXPECT_EQ(out, notTaken + "not a shared frame (bad magic number)\n");
+    choose(101500, &out);
+    EXPECT_EQ(out, "") << "the same reason at the next attempt: said once";
+    test::ForgedHeader future;
+    future.publishedNanos += 60'000'000'000ull;
+    forge.write(future, std::vector<uint8_t>(48, 1));
+    choose(103000, &out);
+    EXPECT_EQ(out, notTaken + "its time stamp lies in the future\n") << "a new reason is said";
+    EXPECT_TRUE(isVideo(*choose(104500, &out)));
+    EXPECT_EQ(out, "");
+    EXPECT_GL_OK();
+}
+
 TEST_F(InputChoice, TheReceiverTakesWhateverNameHoldsAndMirrorsWhatItKeeps) {
     struct Case {
         std::string name;

@@ -38,7 +38,9 @@ inline std::string uniqueSenderName(const std::string& what) {
 // Held by a test that publishes a sender named to sort before every other, for as long as
 // that sender lives. An empty receiver name joins the first live sender of the whole machine,
 // so two such tests in different programs (ctest -j runs them side by side) would each join
-// the other's sender. The lock is a file lock: released when it goes or its process dies.
+// the other's sender. Held too by a test that leaves another user's segment, which every
+// listing of the machine's senders reports. The lock is a file lock: released when it goes or
+// its process dies.
 class FirstSenderLock {
 public:
     FirstSenderLock() {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "LargeAllocations.h"
+#include "OtherUser.h"
 #include "SegmentForge.h"
 #include "SenderName.h"
 #include "SharedFrameReader.h"
@@ -380,6 +381,112 @@ TEST(ForgedSegment, ASegmentShrunkAndRegrownWhileReadingNeverCrashesTheReader) {
     done = true;
     vandal.join();
     SUCCEED() << frames << " whole frames, " << gone << " refused";
+}
+
+// [SECTION] segments of other users
+
+namespace {
+
+// What a reader of this user makes of a sender name: why open refused it ("" when it took
+// it), whether the registry lists it, and why the registry passed it over ("" when not).
+std::string readerVerdict(const std::string& name) {
+    SharedFrameReader reader;
+    std::string verdict = "open: " + reader.open(name);
+    verdict += test::isListed(name) ? "; listed" : "; not listed";
+    std::vector<spout::PassedOverSender> passedOver;
+    spout::listLiveSenders(&passedOver);
+    for (auto& sender : passedOver)
+        if (sender.name == name)
+            verdict += "; passed over: " + sender.why;
+    return verdict;
+}
+
+} // namespace
+
+TEST(OtherUsers, ASegmentOfAnotherUserIsNeverTakenWhateverItsModeAndTheReadersRights) {
+    OTHER_USERS_TEST();
+    struct Case {
+        const char* what;
+        uid_t maker;
+        mode_t mode;
+        uid_t reader; // 0: this process, as root
+        const char* owner;
+    };
+    const Case cases[] = {
+        {"readable by all, read by root", test::kDaemon, 0644, 0, "daemon, uid 1"},
+        {"readable by all, read by an ordinary user", test::kDaemon, 0644, test::kNobody, "daemon, uid 1"},
+        {"private, read by root", test::kNobody, 0600, 0, "nobody, uid 65534"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = test::uniqueSenderName("foreign");
+        test::SegmentForge cleanup(name);
+        ASSERT_EQ(test::runAs(c.maker, [&] { return test::makeSegmentFile(name, c.mode); }).said, "");
+        ASSERT_EQ(test::ownerOfName(name), long(c.maker));
+        const std::string why =
+            "it is a file of another user (" + std::string(c.owner) + "); only senders of this user are taken";
+        const std::string expected = "open: " + why + "; not listed; passed over: " + why;
+        if (c.reader == 0) {
+            EXPECT_EQ(readerVerdict(name), expected);
+        } else {
+            test::AsUser run = test::runAs(c.reader, [&] { return readerVerdict(name); });
+            ASSERT_TRUE(run.ran) << run.said;
+            EXPECT_EQ(run.said, expected);
+        }
+    }
+}
+
+TEST(OtherUsers, ASenderWhoseSegmentAnotherUserReplacedIsGone) {
+    OTHER_USERS_TEST();
+    std::string name = test::uniqueSenderName("swapped");
+    test::SegmentForge cleanup(name);
+    SharedFrameWriter writer;
+    ASSERT_EQ(writer.create(name, 4, 3, 87), "");
+    auto first = ramp(48, 1);
+    ASSERT_TRUE(writer.publish(first.data(), 16, false));
+    SharedFrameReader reader;
+    ASSERT_EQ(reader.open(name), "");
+    std::vector<uint8_t> got;
+    ASSERT_EQ(reader.read(got), Result::NewFrame);
+    writer.close();
+    test::ForgedHeader next;
+    next.frame = 5;
+    ASSERT_EQ(test::runAs(test::kDaemon, [&] { return test::makeSegmentFile(name, 0644, next); }).said, "");
+    EXPECT_EQ(reader.read(got), Result::Gone);
+    EXPECT_EQ(reader.getError(), "its segment was replaced: it is a file of another user (daemon, uid 1); only "
+                                 "senders of this user are taken");
+    EXPECT_EQ(got, first) << "nothing of the other user's reached the caller";
+}
+
+TEST(OtherUsers, AWriterLeavesAnotherUsersFileOrLinkUnderItsNameAndSaysWhy) {
+    OTHER_USERS_TEST();
+    struct Entry {
+        const char* what;
+        std::string (*make)(const std::string& name);
+        const char* kind;
+    };
+    const Entry entries[] = {
+        {"a live sender's segment", [](const std::string& n) { return test::makeSegmentFile(n, 0644); }, "a file"},
+        {"garbage", test::makeGarbageFile, "a file"},
+        {"a link", [](const std::string& n) { return test::makeSegmentLink(n, "/etc/passwd"); }, "a link"},
+    };
+    for (const Entry& e : entries)
+        for (uid_t writerUser : {uid_t(0), test::kNobody}) {
+            SCOPED_TRACE(std::string(e.what) + (writerUser ? ", written as nobody" : ", written as root"));
+            std::string name = test::uniqueSenderName("taken");
+            test::SegmentForge cleanup(name);
+            ASSERT_EQ(test::runAs(test::kDaemon, [&] { return e.make(name); }).said, "");
+            auto create = [&] {
+                SharedFrameWriter writer;
+                std::string why = writer.create(name, 4, 4, 87);
+                return why + (writer.refusedForLiveSender() ? " (a live sender)" : "");
+            };
+            test::AsUser run = writerUser ? test::runAs(writerUser, create) : test::AsUser{true, create()};
+            ASSERT_TRUE(run.ran) << run.said;
+            EXPECT_EQ(run.said, "the name is taken by " + std::string(e.kind) +
+                                    " of another user (daemon, uid 1), which is left alone");
+            EXPECT_EQ(test::ownerOfName(name), long(test::kDaemon)) << "the other user's entry stays";
+        }
 }
 
 // [SECTION] limits of the receiving side and buffers

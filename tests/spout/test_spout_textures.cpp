@@ -11,6 +11,7 @@
 #include <GLFW/glfw3.h>
 
 #include "LargeAllocations.h"
+#include "OtherUser.h"
 #include "SegmentForge.h"
 #include "SharedFrameReader.h"
 #include "SpoutReceiver.h"
@@ -384,4 +385,99 @@ TEST_F(SpoutTextureTest, TheSelectionPanelListsLiveSendersAndDefusesTheirNames) 
     std::string defused = hostile.substr(0, hostile.size() - 5) + "\\x0A\\x1B[2J";
     EXPECT_NE(out.find("'" + defused + "' 5x6\n"), std::string::npos) << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(SpoutTextureTest, AnEmptyNamePassesOverOtherUsersSendersAndSaysSoOncePerName) {
+    OTHER_USERS_TEST();
+    // The other user's sender sorts first, and is readable by everyone.
+    std::string foreign = "\x01" + test::uniqueSenderName("daemons"), own = "\x02" + test::uniqueSenderName("ours");
+    test::SegmentForge foreignCleanup(foreign), ownSegment(own);
+    ASSERT_EQ(test::runAs(test::kDaemon, [&] { return test::makeSegmentFile(foreign, 0644); }).said, "");
+    ownSegment.write(test::ForgedHeader{}, std::vector<uint8_t>(48, 9));
+    const std::string passedOver = "[SpoutReceiver] '\\x01" + foreign.substr(1) +
+                                   "' is passed over: it is a file of another user (daemon, uid 1); only "
+                                   "senders of this user are taken\n";
+
+    SpoutReceiver receiver;
+    char name[256] = "";
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(receiver.CreateReceiver(name, w, h));
+    // Tests running beside this one may leave other users' segments too.
+    EXPECT_EQ(linesWith(::testing::internal::GetCapturedStdout(), passedOver), 1u);
+    EXPECT_EQ(std::string(name), own);
+    name[0] = 0;
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(receiver.CreateReceiver(name, w, h));
+    receiver.SelectSenderPanel(nullptr);
+    std::string again = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(again.find("daemons"), std::string::npos) << "said once per name, and not listed: " << again;
+
+    SpoutReceiver other; // the Space key's listing says it too
+    ::testing::internal::CaptureStdout();
+    other.SelectSenderPanel(nullptr);
+    std::string listing = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(linesWith(listing, passedOver), 1u) << listing;
+    EXPECT_LT(listing.find(passedOver), listing.find("live senders:")) << listing;
+    EXPECT_NE(listing.find("'\\x02" + own.substr(1) + "' 4x3\n"), std::string::npos) << listing;
+}
+
+TEST_F(SpoutTextureTest, ANamedSenderThatIsNotTakenIsToldOnceWithTheReason) {
+    struct Case {
+        const char* what;
+        void (*change)(test::ForgedHeader&);
+        const char* said;
+    };
+    const Case cases[] = {
+        {"bad magic", [](test::ForgedHeader& h) { h.magic = 0x12345678; }, "not a shared frame (bad magic number)"},
+        {"bad size", [](test::ForgedHeader& h) { h.width = 0, h.stride = 0, h.pixelBytes = 0; }, "bad size 0x3"},
+        {"bad format", [](test::ForgedHeader& h) { h.format = 2; }, "unsupported format 2"},
+        {"future stamp", [](test::ForgedHeader& h) { h.publishedNanos += 60'000'000'000ull; },
+         "its time stamp lies in the future"},
+        {"odd sequence", [](test::ForgedHeader& h) { h.sequence = 7; },
+         "it shows no whole frame (its sequence number stays odd, as while a frame is written)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = test::uniqueSenderName("garbage");
+        test::SegmentForge forge(name);
+        test::ForgedHeader header;
+        c.change(header);
+        forge.write(header, std::vector<uint8_t>(48, 1));
+        SpoutReceiver receiver;
+        ::testing::internal::CaptureStdout();
+        for (int attempt = 0; attempt < 3; ++attempt)
+            EXPECT_FALSE(connect(receiver, name));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[SpoutReceiver] '" + name + "' is not taken: " + c.said + "\n");
+        EXPECT_FALSE(receiver.IsConnected());
+    }
+    // A link is never followed; a name under which nothing exists, or a sender that stopped
+    // (said when it went), is only waited for.
+    std::string linked = test::uniqueSenderName("link"), absent = test::uniqueSenderName("absent"),
+                stopped = test::uniqueSenderName("stopped");
+    test::SegmentForge link(linked), dead(stopped);
+    ASSERT_EQ(test::makeSegmentLink(linked, "/etc/passwd"), "");
+    test::ForgedHeader stale;
+    stale.publishedNanos -= 3'000'000'000ull;
+    dead.write(stale, std::vector<uint8_t>(48, 1));
+    SpoutReceiver receiver;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(connect(receiver, linked));
+    EXPECT_FALSE(connect(receiver, absent));
+    EXPECT_FALSE(connect(receiver, stopped));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[SpoutReceiver] '" + linked + "' is not taken: the name holds a link, not a segment\n");
+}
+
+TEST_F(SpoutTextureTest, ANamedSenderOfAnotherUserIsNotTakenAndSaysWhyOnce) {
+    OTHER_USERS_TEST();
+    std::string name = test::uniqueSenderName("theirs");
+    test::SegmentForge cleanup(name);
+    ASSERT_EQ(test::runAs(test::kNobody, [&] { return test::makeSegmentFile(name, 0600); }).said, "");
+    SpoutReceiver receiver;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(connect(receiver, name));
+    EXPECT_FALSE(connect(receiver, name));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[SpoutReceiver] '" + name + "' is not taken: it is a file of another user (nobody, uid 65534); only "
+              "senders of this user are taken\n");
 }

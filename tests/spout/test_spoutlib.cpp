@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "GLTestContext.h"
+#include "OtherUser.h"
 #include "SegmentForge.h"
 #include "SharedFrameReader.h"
 #include "SpoutLib.h"
@@ -99,6 +100,40 @@ TEST_F(SpoutLibTest, ARefusedCreationPrintsNothingAndIsTriedAgainAtTheNextSend) 
     rival.ReleaseSender(0);
     EXPECT_EQ(printed([&] { sender->send(texture, false, 87); }), "[SpoutLib::Sender] '" + name + "' is created\n");
     EXPECT_TRUE(test::isListed(name, 4, 4));
+    EXPECT_GL_OK();
+}
+
+TEST_F(SpoutLibTest, ANameThatAnotherUsersFileOrLinkHoldsIsLeftAloneAndSaidOnce) {
+    OTHER_USERS_TEST();
+    struct Case {
+        const char* kind;
+        std::string (*make)(const std::string& name);
+    };
+    const Case cases[] = {
+        {"a file", test::makeGarbageFile},
+        {"a link", [](const std::string& n) { return test::makeSegmentLink(n, "/etc/passwd"); }},
+    };
+    ofTexture texture;
+    fill(texture, 4, 4, 9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string taken = test::uniqueSenderName("taken");
+        test::SegmentForge entry(taken);
+        ASSERT_EQ(test::runAs(test::kDaemon, [&] { return c.make(taken); }).said, "");
+        auto sender = SpoutLib::Sender::create(taken);
+        EXPECT_EQ(printed([&] { sender->send(texture, false, 87); }),
+                  "[SpoutLib::Sender] '" + taken + "' cannot be created: the name is taken by " + c.kind +
+                      " of another user (daemon, uid 1), which is left alone\n");
+        EXPECT_EQ(printed([&] {
+                      for (int frame = 0; frame < 3; ++frame)
+                          sender->send(texture, false, 87);
+                  }),
+                  "") << "said once, not every frame";
+        EXPECT_EQ(test::ownerOfName(taken), long(test::kDaemon));
+        entry.remove();
+        EXPECT_EQ(printed([&] { sender->send(texture, false, 87); }), "[SpoutLib::Sender] '" + taken + "' is created\n");
+        EXPECT_TRUE(test::isListed(taken, 4, 4));
+    }
     EXPECT_GL_OK();
 }
 

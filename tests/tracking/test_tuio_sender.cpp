@@ -265,6 +265,44 @@ TEST(TuioSenderSetUp, LoadedTextsAreCheckedAndLoggedButNotCorrected) {
     EXPECT_EQ(tuio.portText.get(), "70000");
 }
 
+TEST(TuioSenderSetUp, AHostNameIsCalledNoIPYetUsedAsOneAndTheOperatorIsToldSo) {
+    osctest::UdpReceiver receiver;
+    test::LogCapture log;
+    qvTUIO tuio;
+    tuio.ipText = "localhost";
+    tuio.portText = std::to_string(receiver.port());
+    tuio.setup();
+    EXPECT_TRUE(log.contains(OF_LOG_ERROR, "qvTUIO", "Wrong IP format \"localhost\""));
+    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "qvTUIO",
+                             "An IP is four numbers from 0 to 255 joined by \".\", such as 127.0.0.1; \"localhost\" "
+                             "is used as it stands, as a host name for the system to look up, and TUIO goes to the "
+                             "address that gives"));
+    EXPECT_EQ(log.count(OF_LOG_ERROR, "qvTUIO"), 1u);
+    tuio.send2Dblb({});
+    auto datagram = receiver.receive();
+    ASSERT_TRUE(datagram) << "what the notice says";
+    EXPECT_EQ(osctest::decode(*datagram).messages.back().args.at(1).i, 1);
+}
+
+TEST(TuioSenderSetUp, APortTextThatIsNoNumberIsNamedWhenNothingCanBeSent) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    } cases[] = {{"http", "\"http\" (read as 0)"}, {"", "\"\" (read as 0)"}, {"0", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        test::LogCapture log;
+        qvTUIO tuio;
+        tuio.portText = c.text;
+        tuio.setup();
+        EXPECT_TRUE(log.contains(OF_LOG_ERROR, "qvTUIO",
+                                 "Cannot send to \"127.0.0.1\" port " + std::string(c.shown) +
+                                     ": port 0 is not a destination port (1 to 65535); nothing is sent until a "
+                                     "usable destination is set"));
+        EXPECT_EQ(log.count(OF_LOG_ERROR, "qvTUIO"), 1u);
+    }
+}
+
 TEST(TuioSenderSetUp, AHostThatResolvesToNothingIsReportedOnce) {
     osctest::UdpReceiver receiver;
     test::LogCapture log;
