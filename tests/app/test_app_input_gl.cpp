@@ -52,7 +52,6 @@ protected:
     std::string videoFile;
     std::shared_ptr<SpoutLib::Sender> sender;
     ofTexture frame;
-    test::SegmentForge cleanup{quietName};
 };
 
 } // namespace
