@@ -47,6 +47,7 @@
 #include "ofFileUtils.h"
 #include "ofGLProgrammableRenderer.h"
 #include "ofLog.h"
+#include "ofXml.h"
 #include "ofxCorvixApp.h"
 #include "ofxTactilonApp.h"
 
@@ -86,7 +87,8 @@ struct System {
         std::string own;
         if (demo) {
             for (const char* file : {"kinect2.xml", "settings.xml"})
-                data.write(file, ofBufferFromFile(std::string(TACTILON_DEMO) + "/" + file).getText());
+                data.write(file, ofBufferFromFile(std::string(TACTILON_DEMO) + "/" + file, ofXml::maxFileBytes)
+                                     .getText());
             own = data.read("settings.xml");
         }
         data.write("settings.xml", benchSettings(own, peer.port()));
