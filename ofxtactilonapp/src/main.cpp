@@ -76,6 +76,9 @@ int main() {
     // A write beyond the file-size limit (ulimit -f) fails with EFBIG instead of ending the
     // program, so a save that cannot be written is reported and leaves the old file whole.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader of a pipe the program writes to (its output, the ground-truth FIFO) that goes
+    // away makes that write fail instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
     useDataFolderFromEnvironment();
 
     ofGLFWWindowSettings settings = frontEndWindowSettings();
