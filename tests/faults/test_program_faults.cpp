@@ -103,8 +103,7 @@ TEST_F(ProgramFaults, AWriteBeyondTheFileSizeLimitFailsWithoutEndingTheProgram) 
         peer.receive(100);
     EXPECT_FALSE(program.hasEnded()) << "status " << program.terminate(std::chrono::seconds(0));
     EXPECT_EQ(program.terminate(kPatience), 0) << "a clean end, not SIGXFSZ (" << 128 + SIGXFSZ << ")";
-    std::error_code ec;
-    EXPECT_EQ(std::filesystem::file_size(data.file("imgui.ini"), ec), 0u) << "nothing could be written";
+    EXPECT_EQ(data.read("imgui.ini"), "") << "nothing could be written";
     EXPECT_EQ(data.read("settings.xml"), settings(peer.port(), "scene.avi"))
         << "the operator's file is untouched";
 }
