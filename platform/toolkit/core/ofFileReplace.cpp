@@ -12,18 +12,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <random>
+#include <string_view>
 
 #include "ofFileUtils.h"
 #include "ofLog.h"
 
 namespace {
 
-constexpr const char* tempInfix = ".tmp-";
+constexpr std::string_view tempInfix = ".tmp-";
+// Followed by a process number, by the saves of earlier versions.
+constexpr std::string_view oldTempInfix = ".tmp";
 constexpr size_t randomDigits = 12;
 constexpr int namingAttempts = 16;
 
@@ -80,27 +83,24 @@ std::string replaceable(const Folder& folder) {
 
 // [SECTION] Leftovers of saves that were cut short
 
-bool allOf(const std::string& text, size_t from, int (*test)(int)) {
-    for (size_t i = from; i < text.size(); ++i)
-        if (!test(static_cast<unsigned char>(text[i])))
-            return false;
-    return true;
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-int isLowerHexDigit(int c) {
-    return std::isdigit(c) || (c >= 'a' && c <= 'f');
+bool isLowerHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f');
 }
 
 // The names that saves of `name` make: "<name>.tmp-" and 12 hexadecimal digits, and
 // "<name>.tmp" and a process number, as saves of earlier versions made them.
-bool isTemporaryName(const std::string& entry, const std::string& name) {
-    const std::string stem = name + ".tmp";
-    if (entry.size() <= stem.size() || entry.compare(0, stem.size(), stem) != 0)
+bool isTemporaryName(std::string_view entry, const std::string& name) {
+    if (entry.substr(0, name.size()) != name)
         return false;
-    if (entry.size() == name.size() + std::strlen(tempInfix) + randomDigits &&
-        entry.compare(name.size(), std::strlen(tempInfix), tempInfix) == 0)
-        return allOf(entry, name.size() + std::strlen(tempInfix), isLowerHexDigit);
-    return allOf(entry, stem.size(), std::isdigit);
+    const std::string_view rest = entry.substr(name.size());
+    if (rest.size() == tempInfix.size() + randomDigits && rest.substr(0, tempInfix.size()) == tempInfix)
+        return std::all_of(rest.begin() + tempInfix.size(), rest.end(), isLowerHexDigit);
+    return rest.size() > oldTempInfix.size() && rest.substr(0, oldTempInfix.size()) == oldTempInfix &&
+           std::all_of(rest.begin() + oldTempInfix.size(), rest.end(), isDigit);
 }
 
 // A regular file that a running save holds is in use; one that cannot be opened to tell is
@@ -160,7 +160,7 @@ int makeTemporary(const Folder& folder, bool replacing, std::string& temp) {
     // replaced file's bits; a new file gets the usual bits less the umask.
     const mode_t mode = replacing ? 0600 : 0666;
     for (int attempt = 0; attempt < namingAttempts; ++attempt) {
-        temp = folder.name + tempInfix + randomSuffix();
+        temp = folder.name + std::string(tempInfix) + randomSuffix();
         int fd = ::openat(folder.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX);
