@@ -141,9 +141,8 @@ std::string ofShader::expandIncludes(const std::string& source, const std::strin
                                    << (file.missing ? "" : " (" + file.why + ")");
             continue;
         }
-        out += expandIncludes(file.buffer.getText(), ofFilePath::getEnclosingDirectory(path, false), included,
-                              level + 1) +
-               "\n";
+        const std::string includedFolder = ofFilePath::getEnclosingDirectory(path, false);
+        out += expandIncludes(file.buffer.getText(), includedFolder, included, level + 1) + "\n";
     }
     return out;
 }
