@@ -8,5 +8,6 @@
 
 #include <string>
 
-// Returns whether the folder is there afterwards.
-bool prepareDataFolder(const std::string& folder);
+// `root` as the data folder is kept, with or without its trailing separator. Returns whether
+// the folder is there afterwards.
+bool prepareDataFolder(const std::string& root);

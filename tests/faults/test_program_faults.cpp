@@ -1,6 +1,7 @@
 // The real tactilon under faults, each run on an X server of the test's own: writes that go
-// beyond the file-size limit, a sensor that stops delivering for a while and comes back. The
-// program keeps running, says what failed, and ends cleanly (its own exit status).
+// beyond the file-size limit, a sensor that stops delivering for a while and comes back, its
+// files replaced by FIFOs and devices, a data folder that is not there yet. The program keeps
+// running, says what failed, and ends cleanly (its own exit status).
 
 #include <signal.h>
 
