@@ -11,7 +11,6 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -538,25 +537,23 @@ std::string ofxImGuiParameter::resolvePath(const std::string& path) const {
 }
 
 bool ofxImGuiParameter::keepUnreadableFile(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    // Nothing there, or nothing in it: nothing to lose.
-    if (!fs::exists(path, ec) || (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0))
+    const ofFileContents file = ofReadFile(path, ofXml::maxFileBytes);
+    // Nothing there (or a link to nothing), or nothing in it: nothing to lose.
+    if (file.missing || (file.read && file.buffer.size() == 0))
         return true;
     const std::string backup = path + ".bak";
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in && fs::is_regular_file(path, ec))
-        bytes << in.rdbuf();
-    std::string why = "it cannot be read";
-    if (!in || in.bad() || !fs::is_regular_file(path, ec) ||
-        !ofBufferToFile(backup, ofBuffer(bytes.str()), &why)) {
+    std::error_code ec;
+    const bool older = std::filesystem::exists(std::filesystem::symlink_status(backup, ec));
+    std::string why = file.why;
+    // The copy takes the original's permissions: what only its owner could read stays so.
+    if (!file.read || !ofBufferToFile(backup, file.buffer, path, &why)) {
         ofLogError(logModule) << "\"" << path << "\" is not a settings file and couldn't be kept as \""
                               << backup << "\" (" << why << "); it is left as it is";
         return false;
     }
     ofLogWarning(logModule) << "\"" << path << "\" is not a settings file that can be read; kept it as \""
-                            << backup << "\" before replacing it";
+                            << backup << "\"" << (older ? ", in place of the older \"" + backup + "\"," : "")
+                            << " before replacing it";
     return true;
 }
 

@@ -48,6 +48,7 @@
 #include "ofFileUtils.h"
 #include "ofGLProgrammableRenderer.h"
 #include "ofLog.h"
+#include "ofXml.h"
 #include "ofxCorvixApp.h"
 #include "ofxTactilonApp.h"
 
@@ -87,7 +88,8 @@ struct System {
         std::string own;
         if (demo) {
             for (const char* file : {"kinect2.xml", "settings.xml", "w2c.txt"})
-                data.write(file, ofBufferFromFile(std::string(TACTILON_DEMO) + "/" + file).getText());
+                data.write(file, ofBufferFromFile(std::string(TACTILON_DEMO) + "/" + file, ofXml::maxFileBytes)
+                                     .getText());
             own = data.read("settings.xml");
         }
         data.write("settings.xml", benchSettings(own, peer.port()));

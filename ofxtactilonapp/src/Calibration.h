@@ -26,6 +26,8 @@ ofVec2f projectPoint(const ofMatrix4x4& matrix, const ofVec2f& point);
 // an empty polygon.
 ofVec2f edgeMidPoint(float t, const std::vector<ofVec2f>& polygon);
 
+// The largest "w2c.txt" that is read: the matrix's text takes about 150 bytes.
+constexpr size_t w2cMaxFileBytes = size_t(64) << 10;
 // The matrix in the text form of "w2c.txt".
 std::string matrixText(const ofMatrix4x4& matrix);
 // Reads the text form into elements row by row, as far as it goes: returns how many finite

@@ -14,9 +14,10 @@
 //
 // The data folder (settings.xml, kinect2.xml, corners.xml, w2c.txt, the test video) is
 // "data/" beside the executable, or the folder named by the environment variable
-// TACTILON_DATA. ImGui keeps "imgui.ini" in the working folder. Without a display the windows
-// cannot open: the program says so and returns 1. A write beyond the file-size limit fails
-// like any other failed write: the program does not end on it.
+// TACTILON_DATA; it is made when it is missing (DataFolder.h). ImGui keeps "imgui.ini" in the
+// working folder. Without a display the windows cannot open: the program says so and returns
+// 1. A write beyond the file-size limit fails like any other failed write: the program does
+// not end on it.
 
 #include <csignal>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "DataFolder.h"
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
 #include "ofUtils.h"
@@ -55,10 +57,11 @@ ofGLFWWindowSettings frontEndWindowSettings() {
     return settings;
 }
 
-void useDataFolderFromEnvironment() {
+void useDataFolder() {
     const char* folder = std::getenv("TACTILON_DATA");
     if (folder && *folder)
         ofSetDataPathRoot(folder);
+    prepareDataFolder(ofGetDataPathRoot());
 }
 
 int cannotOpenWindows() {
@@ -76,7 +79,10 @@ int main() {
     // A write beyond the file-size limit (ulimit -f) fails with EFBIG instead of ending the
     // program, so a save that cannot be written is reported and leaves the old file whole.
     std::signal(SIGXFSZ, SIG_IGN);
-    useDataFolderFromEnvironment();
+    // A reader of a pipe the program writes to (its output, the ground-truth FIFO) that goes
+    // away makes that write fail instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    useDataFolder();
 
     ofGLFWWindowSettings settings = frontEndWindowSettings();
     std::shared_ptr<ofAppBaseWindow> frontEndWindow = ofCreateWindow(settings);

@@ -228,9 +228,10 @@ void ofxTactilonApp::autoCalibrate(const ofShortPixels& pixels) {
 
 void ofxTactilonApp::loadW2c() {
     const std::string path = ofToDataPath(w2cFileName);
-    if (ofFile::doesFileExist(path, false)) {
+    const ofFileContents file = ofReadFile(path, w2cMaxFileBytes);
+    if (file.read) {
         ofMatrix4x4 read = w2c;
-        const int numbers = readMatrixText(ofBufferFromFile(path).getText(), read);
+        const int numbers = readMatrixText(file.buffer.getText(), read);
         const char* fault = numbers == 16 ? w2cFault(read) : nullptr;
         if (numbers != 16)
             ofLogWarning("ofxTactilonApp")
@@ -242,6 +243,9 @@ void ofxTactilonApp::loadW2c() {
                                            << ": the world-to-camera matrix is left as it was";
         else
             w2c = read;
+    } else if (!file.missing) {
+        ofLogWarning("ofxTactilonApp") << "\"" << w2cFileName << "\" can't be read (" << file.why
+                                       << "): the world-to-camera matrix is left as it was";
     }
     std::printf("Load w2c from file...\n%s\n", matrixText(w2c).c_str());
 }

@@ -1,37 +1,86 @@
 #include "GroundTruth.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+
+#include "ofLog.h"
 
 namespace kinect {
 
-TruthCsv::~TruthCsv() {
-    if (file)
-        std::fclose(file);
+namespace {
+
+std::string reason(int error) {
+    // Opening a FIFO for writing without waiting fails so when no process has it open to read.
+    return error == ENXIO ? "a FIFO that no process reads" : std::strerror(error);
 }
 
-bool TruthCsv::open(const std::string& path) {
-    if (file)
-        std::fclose(file);
-    file = std::fopen(path.c_str(), "w");
-    if (!file)
+__attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ...) {
+    char line[512];
+    va_list values;
+    va_start(values, pattern);
+    std::vsnprintf(line, sizeof line, pattern, values);
+    va_end(values);
+    return line;
+}
+
+} // namespace
+
+TruthCsv::~TruthCsv() {
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool TruthCsv::open(const std::string& file) {
+    if (fd >= 0)
+        ::close(fd);
+    path = file;
+    failureSaid = false;
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = reason(errno);
         return false;
-    std::fprintf(file, "%s\n", header());
-    std::fflush(file);
+    }
+    why.clear();
+    writeLine(std::string(header()) + "\n");
     return true;
 }
 
-void TruthCsv::write(const FrameTruth& truth, double time) {
-    if (!file)
-        return;
+// One line in one write call: a pipe takes a short write whole or not at all, so a reader
+// never gets part of a line.
+bool TruthCsv::writeLine(const std::string& line) {
+    ssize_t n;
+    do
+        n = ::write(fd, line.data(), line.size());
+    while (n < 0 && errno == EINTR);
+    if (n == ssize_t(line.size()))
+        return true;
+    why = n < 0 ? (errno == EAGAIN ? "its reader is behind" : reason(errno)) : "the line was cut short";
+    if (!failureSaid)
+        ofLogError("kinect") << "couldn't write the ground truth to \"" << path << "\" (" << why
+                             << "); lines from here on may be missing";
+    failureSaid = true;
+    return false;
+}
+
+bool TruthCsv::write(const FrameTruth& truth, double time) {
+    if (fd < 0)
+        return false;
+    bool whole = true;
     if (truth.tips.empty())
-        std::fprintf(file, "%lld,%.6f,,,,,,,\n", (long long)truth.frame, time);
+        whole = writeLine(format("%lld,%.6f,,,,,,,\n", (long long)truth.frame, time));
     for (const Fingertip& tip : truth.tips) {
         std::string stroke = tip.state == TipState::Touch ? std::to_string(tip.stroke) : "";
-        std::fprintf(file, "%lld,%.6f,%s,%s,%.3f,%.3f,%.6f,%.6f,%.6f\n", (long long)truth.frame, time,
-                     stroke.c_str(), tip.state == TipState::Touch ? "touch" : "hover", tip.pixel.x,
-                     tip.pixel.y, tip.camera.x, tip.camera.y, tip.camera.z);
+        whole &= writeLine(format("%lld,%.6f,%s,%s,%.3f,%.3f,%.6f,%.6f,%.6f\n", (long long)truth.frame, time,
+                                  stroke.c_str(), tip.state == TipState::Touch ? "touch" : "hover",
+                                  tip.pixel.x, tip.pixel.y, tip.camera.x, tip.camera.y, tip.camera.z));
     }
-    std::fflush(file);
+    return whole;
 }
 
 double monotonicSeconds() {

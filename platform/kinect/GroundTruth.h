@@ -47,7 +47,14 @@ struct FrameTruth {
     std::vector<Fingertip> tips;
 };
 
-// Writes ground truth rows to a CSV file, flushed after each frame.
+// Writes ground truth rows to a CSV file, each line written out as it is made.
+//
+// The path is the operator's: any file that can be written, a link, a device or a FIFO. It is
+// opened without waiting, so a FIFO that no process reads is refused at once instead of
+// holding start-up, and it is written without waiting, so a reader that falls behind loses
+// whole lines instead of holding the frame loop. (A reader that goes away raises SIGPIPE,
+// which the program ignores.) The first write that fails (a full disk, a file-size limit,
+// /dev/full, a FIFO's reader behind) is logged once under "kinect"; the writes go on.
 class TruthCsv {
 public:
     TruthCsv() = default;
@@ -55,15 +62,24 @@ public:
     TruthCsv(const TruthCsv&) = delete;
     TruthCsv& operator=(const TruthCsv&) = delete;
 
-    // Creates (or empties) the file and writes the header line; false when it cannot.
+    // Creates (or empties) the file and writes the header line; false when it cannot, with
+    // the reason in failure().
     bool open(const std::string& path);
-    bool isOpen() const { return file != nullptr; }
-    void write(const FrameTruth& truth, double time);
+    bool isOpen() const { return fd >= 0; }
+    // False when a line of it could not be written.
+    bool write(const FrameTruth& truth, double time);
+    // Why the file could not be opened or the last write failed.
+    const std::string& failure() const { return why; }
 
     static const char* header() { return "frame,time,stroke,state,px,py,x,y,z"; }
 
 private:
-    std::FILE* file = nullptr;
+    bool writeLine(const std::string& line);
+
+    int fd = -1;
+    std::string path;
+    std::string why;
+    bool failureSaid = false;
 };
 
 // Seconds of CLOCK_MONOTONIC, the clock other processes can compare with.

@@ -256,7 +256,8 @@ HRESULT GetDefaultKinectSensor(IKinectSensor** out) {
                            : makeAbsentSource();
         const char* truthPath = std::getenv("TACTILON_SENSOR_TRUTH");
         if (truthPath && *truthPath && !core->truth.open(truthPath))
-            ofLogError("kinect") << "cannot write the ground truth to \"" << truthPath << "\"";
+            ofLogError("kinect") << "cannot write the ground truth to \"" << truthPath << "\" ("
+                                 << core->truth.failure() << ")";
         *out = new KinectSensor(core);
         return S_OK;
     });

@@ -6,6 +6,13 @@ namespace test {
 
 namespace {
 
+bool givesName(const std::vector<std::string>& environment, const std::string& name) {
+    for (const std::string& entry : environment)
+        if (entry.compare(0, name.size() + 1, name + "=") == 0)
+            return true;
+    return false;
+}
+
 ChildOptions outputIn(const std::string& file) {
     ChildOptions options;
     options.output = options.errors = file;
@@ -22,8 +29,10 @@ TactilonProgram::TactilonProgram(const TempDir& data, const std::vector<std::str
     if (!display.started())
         return;
     options.folder = data.path();
-    options.environment = {"TACTILON_DATA=" + data.path(), "DISPLAY=" + display.name()};
-    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    options.environment = environment;
+    for (const std::string& entry : {"TACTILON_DATA=" + data.path(), "DISPLAY=" + display.name()})
+        if (!givesName(environment, entry.substr(0, entry.find('='))))
+            options.environment.push_back(entry);
     process = std::make_unique<ChildProcess>(TACTILON, std::vector<std::string>{}, options);
 }
 

@@ -42,24 +42,28 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// In the child: root becomes "nobody"; "" when done, else why not.
+std::string becomeNobody() {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+        return std::string("cannot give up root: ") + std::strerror(errno);
+    return "";
+}
+
 // Sets the fault up in the child; "" when it is in place, else why not.
 std::string applyFault(WriteFault fault) {
     if (fault == WriteFault::FileSizeLimit) {
         rlimit limit{kFileSizeLimit, kFileSizeLimit};
         return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? "" : std::string("setrlimit: ") + std::strerror(errno);
     }
-    if (geteuid() != 0)
-        return "";
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-        return std::string("cannot give up root: ") + std::strerror(errno);
-    return "";
+    return geteuid() == 0 ? becomeNobody() : "";
 }
 
-[[noreturn]] void runChild(WriteFault fault, const std::function<bool()>& save, int report, int output) {
+[[noreturn]] void runChild(const std::function<std::string()>& prepare, const std::function<bool()>& save,
+                           int report, int output) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::fflush(stdout);
     dup2(output, STDOUT_FILENO);
-    std::string problem = applyFault(fault);
+    std::string problem = prepare();
     std::ostringstream out;
     if (!problem.empty()) {
         out << "problem\t" << oneLine(problem) << '\n';
@@ -120,25 +124,20 @@ void parseReport(const std::string& text, FaultedSave& run) {
     }
 }
 
-} // namespace
-
-FaultedSave saveUnder(WriteFault fault, const std::string& folder, const std::function<bool()>& save) {
+// Runs `work` in a forked child after `prepare`; what it returned, logged and printed.
+FaultedSave runInChild(const std::function<std::string()>& prepare, const std::function<bool()>& work) {
     FaultedSave run;
     int report[2], output[2];
     if (pipe(report) != 0 || pipe(output) != 0) {
         run.problem = "no pipe";
         return run;
     }
-    struct stat before {};
-    stat(folder.c_str(), &before);
-    if (fault == WriteFault::ReadOnlyFolder)
-        chmod(folder.c_str(), 0555);
     std::fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
         close(report[0]);
         close(output[0]);
-        runChild(fault, save, report[1], output[1]);
+        runChild(prepare, work, report[1], output[1]);
     }
     close(report[1]);
     close(output[1]);
@@ -151,7 +150,6 @@ FaultedSave saveUnder(WriteFault fault, const std::string& folder, const std::fu
     if (child > 0)
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-    chmod(folder.c_str(), before.st_mode & 07777);
     if (child < 0) {
         run.problem = "cannot fork";
         return run;
@@ -162,6 +160,23 @@ FaultedSave saveUnder(WriteFault fault, const std::string& folder, const std::fu
         run.problem = "the child ended with status " + std::to_string(status);
     }
     return run;
+}
+
+} // namespace
+
+FaultedSave saveUnder(WriteFault fault, const std::string& folder, const std::function<bool()>& save) {
+    struct stat before {};
+    stat(folder.c_str(), &before);
+    if (fault == WriteFault::ReadOnlyFolder)
+        chmod(folder.c_str(), 0555);
+    FaultedSave run = runInChild([fault] { return applyFault(fault); }, save);
+    chmod(folder.c_str(), before.st_mode & 07777);
+    return run;
+}
+
+FaultedSave asAnotherUser(const std::function<bool()>& work) {
+    return runInChild([] { return geteuid() == 0 ? becomeNobody() : "not root: cannot act as another user"; },
+                      work);
 }
 
 std::vector<std::pair<std::string, std::string>> folderContents(const std::string& folder) {

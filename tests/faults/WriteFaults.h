@@ -1,5 +1,5 @@
 #pragma once
-// Saves of the operator's files under writes that cannot succeed.
+// Saves of the operator's files under writes that cannot succeed, and what another user can do.
 //
 // The save runs in a forked child process, so the fault never touches the test process:
 // - FileSizeLimit: RLIMIT_FSIZE of 64 bytes, so every write past them fails with EFBIG, half
@@ -33,6 +33,11 @@ struct FaultedSave {
 
 // `folder` is the data folder the save writes into.
 FaultedSave saveUnder(WriteFault fault, const std::string& folder, const std::function<bool()>& save);
+
+// Runs `work` in a forked child as the user "nobody": what another user can do to (or see of)
+// the operator's files, where the test itself, as root, would pass every permission check.
+// Without root the child cannot change users: `ran` is false and `problem` says so.
+FaultedSave asAnotherUser(const std::function<bool()>& work);
 
 // The names and bytes of the files in a folder (not recursive), to compare before and after.
 std::vector<std::pair<std::string, std::string>> folderContents(const std::string& folder);

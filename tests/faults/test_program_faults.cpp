@@ -1,12 +1,18 @@
 // The real tactilon under faults, each run on an X server of the test's own: writes that go
-// beyond the file-size limit, a sensor that stops delivering for a while and comes back. The
-// program keeps running, says what failed, and ends cleanly (its own exit status).
+// beyond the file-size limit, a sensor that stops delivering for a while and comes back, its
+// files replaced by FIFOs and devices, a data folder that is not there yet. The program keeps
+// running, says what failed, and ends cleanly (its own exit status).
 
 #include <signal.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +21,7 @@
 #include "TactilonProgram.h"
 #include "TestSupport.h"
 #include "TestVideoPattern.h"
+#include "VirtualDisplay.h"
 
 namespace {
 
@@ -36,6 +43,31 @@ std::optional<int> fseqOf(const std::vector<char>& datagram) {
             return m.args[1].i;
     return std::nullopt;
 }
+
+// Waits until the program's output file holds the text; false when the program ends first or
+// patience runs out.
+bool waitForOutput(const std::function<bool()>& ended, const std::string& file, const std::string& text) {
+    for (auto until = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < until;) {
+        std::ifstream in(file);
+        const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (out.find(text) != std::string::npos)
+            return true;
+        if (ended())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// What a frame of the tracking application prints while it has no input (no camera, no video).
+const std::string frameWithoutInput = "tex.isAllocated() == false\n";
 
 class ProgramFaults : public ::testing::Test {
 protected:
@@ -72,8 +104,7 @@ TEST_F(ProgramFaults, AWriteBeyondTheFileSizeLimitFailsWithoutEndingTheProgram) 
         peer.receive(100);
     EXPECT_FALSE(program.hasEnded()) << "status " << program.terminate(std::chrono::seconds(0));
     EXPECT_EQ(program.terminate(kPatience), 0) << "a clean end, not SIGXFSZ (" << 128 + SIGXFSZ << ")";
-    std::error_code ec;
-    EXPECT_EQ(std::filesystem::file_size(data.file("imgui.ini"), ec), 0u) << "nothing could be written";
+    EXPECT_EQ(data.read("imgui.ini"), "") << "nothing could be written";
     EXPECT_EQ(data.read("settings.xml"), settings(peer.port(), "scene.avi"))
         << "the operator's file is untouched";
 }
@@ -111,4 +142,61 @@ TEST_F(ProgramFaults, TheSensorStopsForAWhileThePipelineGoesOnAndFramesFlowAgain
     EXPECT_EQ(out.find(stopped, at + 1), std::string::npos) << "said once";
     EXPECT_EQ(program.hasEnded(), false);
     EXPECT_EQ(program.terminate(kPatience), 0) << out;
+}
+
+TEST_F(ProgramFaults, FilesThatAreNoRegularFilesHoldNothingUpAndAreEachSaidOnce) {
+    // FIFOs that no process opens, where a reader that waits would wait for ever, and a link
+    // to a device that never ends.
+    for (const char* file : {"settings.xml", "kinect2.xml", "truth.csv"})
+        ASSERT_EQ(::mkfifo(data.file(file).c_str(), 0600), 0) << file;
+    std::filesystem::create_symlink("/dev/zero", data.file("corners.xml"));
+    test::TactilonProgram program(data, {"TACTILON_SENSOR=none", "TACTILON_SENSOR_TRUTH=" + data.file("truth.csv")});
+    ASSERT_TRUE(program.started()) << program.whyNotStarted();
+    ASSERT_TRUE(waitForOutput([&] { return program.hasEnded(); }, data.file("stdout.txt"), frameWithoutInput))
+        << data.read("stdout.txt");
+    EXPECT_EQ(program.terminate(kPatience), 0);
+    const std::string out = data.read("stdout.txt");
+    for (const std::string& line :
+         {"[error] ofXml: couldn't load \"" + data.file("kinect2.xml") + "\": a FIFO, not a regular file\n",
+          "[error] ofXml: couldn't load \"" + data.file("settings.xml") + "\": a FIFO, not a regular file\n",
+          "[warning] ofxXmlSettings: couldn't load \"" + data.file("corners.xml") +
+              "\": a device, not a regular file\n",
+          "[error] kinect: cannot write the ground truth to \"" + data.file("truth.csv") +
+              "\" (a FIFO that no process reads)\n"})
+        EXPECT_EQ(occurrences(out, line), 1u) << line << out;
+}
+
+TEST_F(ProgramFaults, AMissingDataFolderIsMadeAtStartAndSaidInOneLine) {
+    // Named by TACTILON_DATA; the program's output stays in the test's own folder.
+    const std::string folder = data.file("new/data");
+    test::TactilonProgram program(data, {"TACTILON_SENSOR=none", "TACTILON_DATA=" + folder});
+    ASSERT_TRUE(program.started()) << program.whyNotStarted();
+    ASSERT_TRUE(waitForOutput([&] { return program.hasEnded(); }, data.file("stdout.txt"), frameWithoutInput))
+        << data.read("stdout.txt");
+    EXPECT_EQ(program.terminate(kPatience), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(occurrences(data.read("stdout.txt"), "[notice] tactilon: made the data folder \"" + folder + "\"\n"),
+              1u)
+        << data.read("stdout.txt");
+}
+
+TEST_F(ProgramFaults, StartedByItselfTheProgramMakesItsDataFolderBesideItself) {
+    // A copy of the program in a folder of the test's, without TACTILON_DATA.
+    std::filesystem::create_directory(data.file("bin"));
+    std::filesystem::copy_file(TACTILON, data.file("bin/tactilon"));
+    test::VirtualDisplay display;
+    ASSERT_TRUE(display.started()) << display.error();
+    test::ChildOptions options;
+    options.folder = data.path();
+    options.output = options.errors = data.file("stdout.txt");
+    options.environment = {"DISPLAY=" + display.name(), "TACTILON_SENSOR=none", "TACTILON_DATA="};
+    test::ChildProcess program(data.file("bin/tactilon"), {}, options);
+    ASSERT_TRUE(program.started());
+    const std::string line = "[notice] tactilon: made the data folder \"" + data.file("bin/data") + "\"\n";
+    EXPECT_TRUE(waitForOutput([&] { return program.hasEnded(); }, data.file("stdout.txt"), frameWithoutInput))
+        << data.read("stdout.txt");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait(kPatience), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(data.file("bin/data")));
+    EXPECT_EQ(occurrences(data.read("stdout.txt"), line), 1u) << data.read("stdout.txt");
 }

@@ -8,6 +8,7 @@
 #include "ShaderPath.h"
 #include "TestSupport.h"
 #include "ofFileUtils.h"
+#include "ofShader.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void expectEntriesMatchFiles(const std::vector<std::string>& files, const std::s
         SCOPED_TRACE(file);
         const char* text = EmbeddedShaderTable::find(normalizeShaderPath(inTree(file)));
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text, ofBufferFromFile(inTree(file)).getText());
+        EXPECT_EQ(text, ofBufferFromFile(inTree(file), ofShader::maxFileBytes).getText());
         EXPECT_EQ(std::string(text).rfind(opening, 0), 0u);
     }
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "ShaderPath.h"
 #include "ShaderSource.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 namespace {
@@ -50,6 +52,28 @@ TEST_F(ShaderStageSourceTest, NeitherFileNorEntryGivesAnEmptyTextWithoutMessage)
     EXPECT_FALSE(source.fromTable);
     EXPECT_EQ(source.text, "");
     EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(ShaderStageSourceTest, AFileThatIsNoRegularFileIsSaidOnceAndTakenAsMissing) {
+    std::filesystem::create_directories(dir.file("shaders"));
+    for (const test::SpecialFile& special : test::specialFiles()) {
+        SCOPED_TRACE(special.what);
+        ASSERT_TRUE(special.make(path()));
+        log.clear();
+        ShaderStageSource source;
+        {
+            test::FifoWaitBreaker breaker(path());
+            source = readShaderStageSource(path(), table);
+            EXPECT_FALSE(breaker.hadToBreak());
+        }
+        EXPECT_TRUE(source.fromTable);
+        EXPECT_EQ(source.text, std::string(stored) + "\n");
+        EXPECT_TRUE(log.contains(OF_LOG_WARNING, "ofShader",
+                                 "couldn't read the shader \"" + path() + "\" (" + special.why +
+                                     "); it is taken as missing"));
+        EXPECT_EQ(log.entries().size(), 2u) << "that line and the notice of the stored text";
+        test::removeSpecialFile(path());
+    }
 }
 
 TEST_F(ShaderStageSourceTest, StoredTextsExpandTheirIncludesFromTheTable) {

@@ -85,7 +85,7 @@ TEST_F(FrontEndRecordTest, TheSimulatedTableIsFoundWithinAMillimetreAndAFifthOfA
 TEST_F(FrontEndRecordTest, TheDemosMatrixFileHoldsTheSimulatedTable) {
     ofMatrix4x4 stored;
     const std::string file = std::string(TACTILON_SOURCE_DIR) + "/demo/w2c.txt";
-    ASSERT_EQ(readMatrixText(ofBufferFromFile(file).getText(), stored), 16) << file;
+    ASSERT_EQ(readMatrixText(ofBufferFromFile(file, w2cMaxFileBytes).getText(), stored), 16) << file;
     app->controlPoints.layoutCircle(4, 384, 480);
     app->computeHomography();
     kinect::SimulatedSensor sensor;

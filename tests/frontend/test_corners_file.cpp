@@ -8,6 +8,7 @@
 #include "ControlPoints.h"
 #include "FrontEndRecordTest.h"
 #include "HostileXml.h"
+#include "WriteFaults.h"
 
 using frontendtest::FrontEndRecordTest;
 
@@ -185,10 +186,13 @@ TEST_F(CornersFileTest, ReloadingSetsTheCountMarksTheHomographyAndRequestsACalib
 TEST_F(CornersFileTest, AFailedWriteLeavesTheOldFileWhole) {
     app->controlPoints.save();
     const std::string old = data.read("corners.xml");
-    std::filesystem::create_directory(data.file("corners.xml.tmp" + std::to_string(::getpid())));
     app->controlPoints.layoutCircle(9, 384, 480);
-    test::LogCapture log;
-    app->controlPoints.save();
+    // The write fails half way (beyond a file-size limit, in a child process).
+    test::FaultedSave run = test::saveUnder(test::WriteFault::FileSizeLimit, data.path(),
+                                            [&] { return app->controlPoints.save(), true; });
+    ASSERT_TRUE(run.ran) << run.problem;
     EXPECT_EQ(data.read("corners.xml"), old);
-    EXPECT_EQ(log.count(OF_LOG_ERROR, "ofxXmlSettings"), 1u);
+    ASSERT_EQ(run.log.size(), 1u);
+    EXPECT_EQ(run.log[0].level, OF_LOG_ERROR);
+    EXPECT_EQ(run.log[0].module, "ofxXmlSettings");
 }

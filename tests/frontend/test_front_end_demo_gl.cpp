@@ -11,6 +11,7 @@
 #include "FrontEndFixture.h"
 #include "SimulatedSensor.h"
 #include "ofFileUtils.h"
+#include "ofXml.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // The front end's files; the tracking application keeps the fixture's settings.
-        for (const char* name : {"kinect2.xml", "w2c.txt"})
-            data.write(name, ofBufferFromFile(demoFile(name)).getText());
+        data.write("kinect2.xml", ofBufferFromFile(demoFile("kinect2.xml"), ofXml::maxFileBytes).getText());
+        data.write("w2c.txt", ofBufferFromFile(demoFile("w2c.txt"), w2cMaxFileBytes).getText());
         ASSERT_EQ(readMatrixText(data.read("w2c.txt"), stored), 16);
     }
     static std::string demoFile(const char* name) { return std::string(TACTILON_SOURCE_DIR) + "/demo/" + name; }

@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
 #include "Calibration.h"
 #include "FrontEndRecordTest.h"
+#include "SpecialFiles.h"
+#include "WriteFaults.h"
 
 using frontendtest::FrontEndRecordTest;
 
@@ -194,13 +197,43 @@ TEST_F(W2cFileTest, AMatrixOutOfRangeOrWithoutInverseLeavesTheMatrixWithOneWarni
     }
 }
 
+TEST_F(W2cFileTest, AFileThatIsNoRegularFileOrTooBigLeavesTheMatrixWithOneWarning) {
+    std::vector<std::pair<std::function<bool(const std::string&)>, std::string>> cases; // make, why
+    for (const test::SpecialFile& special : test::specialFiles())
+        cases.push_back({special.make, special.why});
+    const std::string big = identityText + std::string(w2cMaxFileBytes, ' ');
+    cases.push_back({[&](const std::string&) { return data.write("w2c.txt", big), true; },
+                     "bigger than the limit of 64 KiB"});
+    for (const auto& [make, why] : cases) {
+        const std::string path = data.file("w2c.txt");
+        ASSERT_TRUE(make(path)) << why;
+        test::LogCapture log;
+        std::string out;
+        {
+            test::FifoWaitBreaker breaker(path);
+            out = printed([&] { app->loadW2c(); });
+            EXPECT_FALSE(breaker.hadToBreak()) << why;
+        }
+        EXPECT_EQ(app->w2c, sampleMatrix()) << why;
+        ASSERT_EQ(log.entries().size(), 1u) << why;
+        EXPECT_EQ(log.entries()[0].level, OF_LOG_WARNING);
+        EXPECT_EQ(log.entries()[0].message,
+                  "\"w2c.txt\" can't be read (" + why + "): the world-to-camera matrix is left as it was");
+        EXPECT_EQ(out, "Load w2c from file...\n" + matrixText(sampleMatrix()) + "\n");
+        test::removeSpecialFile(path);
+    }
+}
+
 TEST_F(W2cFileTest, AFailedWriteLeavesTheOldFileWhole) {
     data.write("w2c.txt", identityText);
-    std::filesystem::create_directory(data.file("w2c.txt.tmp" + std::to_string(::getpid())));
-    test::LogCapture log;
-    app->saveW2c();
+    // The write fails half way (beyond a file-size limit, in a child process).
+    test::FaultedSave run =
+        test::saveUnder(test::WriteFault::FileSizeLimit, data.path(), [&] { return app->saveW2c(), true; });
+    ASSERT_TRUE(run.ran) << run.problem;
     EXPECT_EQ(data.read("w2c.txt"), identityText);
-    EXPECT_EQ(log.count(OF_LOG_ERROR, "ofxTactilonApp"), 1u);
+    ASSERT_EQ(run.log.size(), 1u);
+    EXPECT_EQ(run.log[0].level, OF_LOG_ERROR);
+    EXPECT_EQ(run.log[0].module, "ofxTactilonApp");
 }
 
 // [SECTION] The panel's load and save buttons

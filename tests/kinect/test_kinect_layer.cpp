@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +19,7 @@
 #include "KinectTestSupport.h"
 #include "SensorChoice.h"
 #include "SimulatedSensor.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 using kinecttest::ScopedEnv;
@@ -434,6 +441,60 @@ TEST_F(KinectLayerTest, ATruthFileThatCannotBeWrittenIsReportedAndTheSensorRuns)
     SensorChain chain;
     EXPECT_EQ(log.count(OF_LOG_ERROR, "kinect"), 1u);
     EXPECT_FALSE(latestDepth(chain.reader).empty());
+}
+
+TEST_F(KinectLayerTest, ATruthFifoThatNoProcessReadsIsRefusedAtOnceAndTheSensorRuns) {
+    test::TempDir dir;
+    const std::string fifo = dir.file("truth.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ScopedEnv file("TACTILON_SENSOR_TRUTH", fifo.c_str());
+    ScopedEnv sensor("TACTILON_SENSOR", nullptr);
+    test::LogCapture log;
+    test::FifoWaitBreaker breaker(fifo);
+    SensorChain chain;
+    EXPECT_FALSE(breaker.hadToBreak()) << "start-up does not wait for a reader";
+    EXPECT_TRUE(log.contains(OF_LOG_ERROR, "kinect",
+                             "cannot write the ground truth to \"" + fifo + "\" (a FIFO that no process reads)"));
+    EXPECT_FALSE(latestDepth(chain.reader).empty());
+}
+
+TEST_F(KinectLayerTest, ATruthFifoWithAReaderGetsWholeLines) {
+    test::TempDir dir;
+    const std::string fifo = dir.file("truth.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ScopedEnv file("TACTILON_SENSOR_TRUTH", fifo.c_str());
+    ScopedEnv sensor("TACTILON_SENSOR", nullptr);
+    test::LogCapture log;
+    {
+        SensorChain chain;
+        clock.setMicros(330 * 1000000 / 30 + 1);
+        ASSERT_FALSE(latestDepth(chain.reader).empty());
+    }
+    std::string text(4096, '\0');
+    const ssize_t n = ::read(reader, text.data(), text.size());
+    ::close(reader);
+    ASSERT_GT(n, 0);
+    text.resize(size_t(n));
+    EXPECT_EQ(text.rfind("frame,time,stroke,state,px,py,x,y,z\n330,", 0), 0u) << text;
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(KinectLayerTest, AFailedTruthWriteIsReportedOnceAndTheSensorRuns) {
+    ScopedEnv file("TACTILON_SENSOR_TRUTH", "/dev/full");
+    ScopedEnv sensor("TACTILON_SENSOR", nullptr);
+    test::LogCapture log;
+    SensorChain chain;
+    for (int64_t n : {30, 31, 32}) {
+        clock.setMicros(uint64_t(n) * 1000000 / 30 + 1);
+        ASSERT_FALSE(latestDepth(chain.reader).empty());
+    }
+    ASSERT_EQ(log.count(OF_LOG_ERROR, "kinect"), 1u);
+    EXPECT_EQ(log.entries()[0].message, "couldn't write the ground truth to \"/dev/full\" (" +
+                                            std::string(std::strerror(ENOSPC)) +
+                                            "); lines from here on may be missing");
 }
 
 TEST_F(KinectLayerTest, AnUnknownSensorIsNamedOnceAndBehavesAsNone) {

@@ -4,7 +4,12 @@
 #include <climits>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "HostileXml.h"
+#include "SpecialFiles.h"
+#include "WriteFaults.h"
 #include "PanelTestSupport.h"
 #include "ofColor.h"
 #include "ofVec2f.h"
@@ -598,6 +603,88 @@ TEST_F(Settings, AnotherProgramsFileIsKeptBesideTheNewOne) {
     ofXml xml;
     ASSERT_TRUE(xml.load(dir.file("settings.xml")));
     EXPECT_EQ(xml.getName(), "ofxImGuiParameter");
+}
+
+TEST_F(Settings, AnOlderBackupThatIsOverwrittenIsNamed) {
+    dir.write("settings.xml.bak", "an older backup");
+    write("<ofxImGuiParameter> hand-made, broken");
+    test::LogCapture log;
+    ASSERT_TRUE(panel.saveSettings(""));
+    EXPECT_EQ(dir.read("settings.xml.bak"), "<ofxImGuiParameter> hand-made, broken");
+    const std::string backup = dir.file("settings.xml.bak");
+    EXPECT_TRUE(log.contains(OF_LOG_WARNING, "ofxImGuiParameter",
+                             "\"" + dir.file("settings.xml") +
+                                 "\" is not a settings file that can be read; kept it as \"" + backup +
+                                 "\", in place of the older \"" + backup + "\", before replacing it"));
+}
+
+TEST_F(Settings, TheBackupAndTheSavedFileKeepTheModeOfTheFileTheyReplace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    // settings.xml is a link to a file that only its owner may read, and not a settings file.
+    test::TempDir elsewhere;
+    elsewhere.write("private.txt", "root's own notes");
+    ::chmod(elsewhere.file("private.txt").c_str(), 0600);
+    std::filesystem::create_symlink(elsewhere.file("private.txt"), dir.file("settings.xml"));
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    ASSERT_TRUE(panel.saveSettings(""));
+    EXPECT_EQ(elsewhere.read("private.txt"), "root's own notes") << "the link is replaced, not written through";
+    EXPECT_EQ(dir.read("settings.xml.bak"), "root's own notes");
+    for (const char* file : {"settings.xml.bak", "settings.xml"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file(file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
+    }
+    const std::string backup = dir.file("settings.xml.bak"), saved = dir.file("settings.xml");
+    test::FaultedSave run = test::asAnotherUser([&] {
+        return ofReadFile(backup, ofXml::maxFileBytes).read || ofReadFile(saved, ofXml::maxFileBytes).read;
+    });
+    ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_FALSE(run.result) << "another user can read neither";
+}
+
+TEST_F(Settings, ASettingsFileThatIsNoRegularFileIsRefusedWithOneLineAndLeftAsItIs) {
+    ExampleItems items;
+    items.addTo(panel);
+    for (const test::SpecialFile& special : test::specialFiles()) {
+        SCOPED_TRACE(special.what);
+        const std::string path = dir.file("settings.xml");
+        ASSERT_TRUE(special.make(path));
+        const std::filesystem::file_type planted = std::filesystem::symlink_status(path).type();
+        {
+            test::LogCapture log;
+            test::FifoWaitBreaker breaker(path);
+            EXPECT_FALSE(panel.loadSettings(""));
+            EXPECT_FALSE(breaker.hadToBreak());
+            ASSERT_EQ(log.entries().size(), 1u);
+            EXPECT_EQ(log.entries()[0].level, OF_LOG_ERROR);
+            EXPECT_EQ(log.entries()[0].message, "couldn't load \"" + path + "\": " + special.why);
+        }
+        EXPECT_EQ(items.fps.get(), 60);
+        {
+            // What cannot be kept as a backup is not replaced either.
+            test::LogCapture log;
+            test::FifoWaitBreaker breaker(path);
+            EXPECT_FALSE(panel.saveSettings(""));
+            EXPECT_FALSE(breaker.hadToBreak());
+            EXPECT_EQ(log.count(OF_LOG_ERROR, "ofxImGuiParameter"), 1u);
+            EXPECT_FALSE(std::filesystem::exists(dir.file("settings.xml.bak")));
+            EXPECT_EQ(std::filesystem::symlink_status(path).type(), planted) << "still there";
+        }
+        test::removeSpecialFile(path);
+    }
+}
+
+TEST_F(Settings, AFileBiggerThanTheLimitIsRefusedUnread) {
+    ExampleItems items;
+    items.addTo(panel);
+    write("<ofxImGuiParameter><fps_limitation>5</fps_limitation>" + std::string(ofXml::maxFileBytes, ' ') +
+          "</ofxImGuiParameter>");
+    test::LogCapture log;
+    EXPECT_FALSE(panel.loadSettings(""));
+    EXPECT_EQ(items.fps.get(), 60);
+    EXPECT_TRUE(log.contains(OF_LOG_ERROR, "ofXml",
+                             "couldn't load \"" + dir.file("settings.xml") + "\": bigger than the limit of 4 MiB"));
 }
 
 TEST_F(Settings, AFailedWriteReportsFalseAfterTheNotice) {

@@ -51,10 +51,10 @@ TEST(Files, DataPathAndWholeFiles) {
     ofSetDataPathRoot(dir.path());
     EXPECT_EQ(ofToDataPath("settings.xml"), dir.path() + "/settings.xml");
     EXPECT_EQ(ofToDataPath("/abs/file"), "/abs/file");
-    EXPECT_EQ(ofBufferFromFile(ofToDataPath("missing")).size(), 0u);
+    EXPECT_EQ(ofBufferFromFile(ofToDataPath("missing"), 1024).size(), 0u);
 
     ASSERT_TRUE(ofBufferToFile(ofToDataPath("settings.xml"), ofBuffer("<a/>")));
-    EXPECT_EQ(ofBufferFromFile(ofToDataPath("settings.xml")).getText(), "<a/>");
+    EXPECT_EQ(ofBufferFromFile(ofToDataPath("settings.xml"), 1024).getText(), "<a/>");
     // the write leaves no temporary file behind
     int files = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))

@@ -4,6 +4,7 @@
 
 #include "GLImage.h"
 #include "GLTestContext.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 #include "ofFbo.h"
 #include "ofGraphics.h"
@@ -302,4 +303,39 @@ TEST_F(ShaderTest, LoadsStagesFromFiles) {
     EXPECT_FALSE(missing.load(dir.file("none.vert"), dir.file("none.frag")));
     EXPECT_GE(log.count(OF_LOG_ERROR, "ofShader"), 3u) << "two files and the empty link";
     EXPECT_GL_OK();
+}
+
+TEST_F(ShaderTest, AnIncludeOrStageThatIsNoRegularFileIsRefusedWithItsReason) {
+    for (const test::SpecialFile& special : test::specialFiles()) {
+        SCOPED_TRACE(special.what);
+        test::TempDir dir;
+        const std::string path = dir.file("special.glsl");
+        ASSERT_TRUE(special.make(path));
+        test::LogCapture log;
+        const std::string text = "#version 430 core\n#pragma include \"special.glsl\"\nout vec4 fragColor;\n"
+                                 "void main() { fragColor = vec4(1); }\n";
+        ofShader shader;
+        {
+            test::FifoWaitBreaker breaker(path);
+            EXPECT_TRUE(shader.setupShaderFromSource(GL_FRAGMENT_SHADER, text, dir.path()))
+                << "the include's line is dropped";
+            EXPECT_FALSE(breaker.hadToBreak());
+        }
+        // Includes are named by their canonical paths: a link's by the file it points to.
+        EXPECT_TRUE(log.contains(OF_LOG_ERROR, "ofShader",
+                                 "Could not open glsl include file " +
+                                     std::filesystem::weakly_canonical(path).string() + " (" + special.why + ")"));
+
+        log.clear();
+        ofShader fromFile;
+        {
+            test::FifoWaitBreaker breaker(path);
+            EXPECT_FALSE(fromFile.setupShaderFromFile(GL_FRAGMENT_SHADER, path));
+            EXPECT_FALSE(breaker.hadToBreak());
+        }
+        EXPECT_TRUE(log.contains(OF_LOG_ERROR, "ofShader",
+                                 "setupShaderFromFile(): couldn't load GL_FRAGMENT_SHADER shader from \"" + path +
+                                     "\" (" + special.why + ")"));
+        EXPECT_GL_OK();
+    }
 }

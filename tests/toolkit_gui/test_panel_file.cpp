@@ -7,6 +7,7 @@
 
 #include "FrontEndGroup.h"
 #include "TestSupport.h"
+#include "WriteFaults.h"
 #include "ofFileUtils.h"
 #include "ofxPanel.h"
 #include "ofxPanelFile.h"
@@ -249,13 +250,14 @@ TEST_F(PanelFile, ElementsThatAreMissingLeaveTheirParametersAlone) {
 
 TEST_F(PanelFile, AFailedWriteLeavesTheOldFileWhole) {
     write("old contents");
-    // The temporary file beside the target cannot be made where a folder of its name stands.
-    std::filesystem::create_directory(dir.file("kinect2.xml.tmp" + std::to_string(getpid())));
-    test::LogCapture log;
-    EXPECT_FALSE(panel.saveToFile("kinect2.xml"));
+    // The write fails half way (beyond a file-size limit, in a child process).
+    test::FaultedSave run = test::saveUnder(test::WriteFault::FileSizeLimit, dir.path(),
+                                            [&] { return panel.saveToFile("kinect2.xml"); });
+    ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_FALSE(run.result);
     EXPECT_EQ(read(), "old contents");
-    ASSERT_EQ(log.entries().size(), 1u);
-    EXPECT_EQ(log.entries().front().level, OF_LOG_ERROR);
-    EXPECT_EQ(log.entries().front().module, "ofxPanel");
-    EXPECT_NE(log.entries().front().message.find(dir.file("kinect2.xml")), std::string::npos);
+    ASSERT_EQ(run.log.size(), 1u);
+    EXPECT_EQ(run.log.front().level, OF_LOG_ERROR);
+    EXPECT_EQ(run.log.front().module, "ofxPanel");
+    EXPECT_NE(run.log.front().message.find(dir.file("kinect2.xml")), std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "WindowFixture.h"
 #include "ofFileUtils.h"
+#include "ofXml.h"
 #include "ofxPanel.h"
 
 namespace {
@@ -237,7 +238,7 @@ TEST_F(PanelMouse, TheIconsDoTheirFileWorkBeforeTheirEvents) {
         std::string path;
         bool onSave() {
             ++saves;
-            fileAtSave = ofBufferFromFile(path).getText();
+            fileAtSave = ofBufferFromFile(path, ofXml::maxFileBytes).getText();
             return true;
         }
         bool onLoad() {

@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "SceneCheck.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 #include "TestVideoPattern.h"
 #include "ofFileUtils.h"
@@ -164,6 +165,27 @@ TEST_F(VideoPlayerTest, FilesItCannotPlayLeaveItUnloadedWithOneClearError) {
 
         EXPECT_FALSE(player.load(file)); // retried every frame by its caller: said once only
         EXPECT_EQ(log.at(OF_LOG_ERROR).size(), 1u) << file;
+    }
+}
+
+TEST_F(VideoPlayerTest, APathThatIsNoRegularFileIsNamedForWhatItIs) {
+    test::TempDir bad;
+    std::vector<std::pair<std::string, std::string>> cases = {{bad.file("missing.avi"), "no such file"}};
+    for (const test::SpecialFile& special : test::specialFiles()) {
+        ASSERT_TRUE(special.make(bad.file(special.name)));
+        std::string kind = special.why.substr(0, special.why.find(", "));
+        cases.push_back({bad.file(special.name), kind + ", not a video file"});
+    }
+    for (const auto& [file, why] : cases) {
+        test::LogCapture log;
+        test::FifoWaitBreaker breaker(file);
+        EXPECT_FALSE(player.load(file)) << file;
+        EXPECT_FALSE(breaker.hadToBreak()) << file;
+        auto errors = log.at(OF_LOG_ERROR);
+        ASSERT_EQ(errors.size(), 1u) << file;
+        const std::string& message = errors[0].message;
+        EXPECT_EQ(message.find("cannot load \"" + file + "\""), 0u) << message;
+        EXPECT_EQ(message.substr(message.rfind(": ") + 2), why) << message;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include "HostileXml.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 #include "ofXml.h"
 #include "ofXmlNesting.h"
@@ -298,6 +299,34 @@ TEST(OfXml, MissingFileFailsWithOneLineNamingIt) {
     EXPECT_FALSE(xml.load(dir.file("none.xml")));
     ASSERT_EQ(log.count(OF_LOG_ERROR, "ofXml"), 1u);
     EXPECT_NE(log.entries()[0].message.find(dir.file("none.xml")), std::string::npos);
+}
+
+TEST(OfXml, AFileThatIsNoRegularFileOrTooBigIsRefusedWithOneLineSayingWhich) {
+    test::TempDir dir;
+    std::vector<std::pair<std::string, std::string>> cases; // file, why
+    for (const test::SpecialFile& special : test::specialFiles()) {
+        ASSERT_TRUE(special.make(dir.file(special.name)));
+        cases.push_back({special.name, special.why});
+    }
+    dir.write("big.xml", "<r>" + std::string(ofXml::maxFileBytes, ' ') + "</r>");
+    cases.push_back({"big.xml", "bigger than the limit of 4 MiB"});
+    dir.write("empty.xml", "");
+    cases.push_back({"empty.xml", "not well-formed: it is empty"});
+    for (const auto& [file, why] : cases) {
+        test::LogCapture log;
+        ofXml xml;
+        test::FifoWaitBreaker breaker(dir.file(file));
+        EXPECT_FALSE(xml.load(dir.file(file))) << file;
+        EXPECT_FALSE(breaker.hadToBreak()) << file;
+        ASSERT_EQ(log.entries().size(), 1u) << file;
+        EXPECT_EQ(log.entries()[0].level, OF_LOG_ERROR);
+        EXPECT_EQ(log.entries()[0].message, "couldn't load \"" + dir.file(file) + "\": " + why);
+        EXPECT_TRUE(xml.toString().empty());
+    }
+    // Just within the limit, a file is read.
+    dir.write("full.xml", "<r>" + std::string(ofXml::maxFileBytes - 7, ' ') + "</r>");
+    ofXml full;
+    EXPECT_TRUE(full.load(dir.file("full.xml")));
 }
 
 TEST(OfXml, SaveReplacesTheFileWholeAndFailsIntoAMissingFolder) {

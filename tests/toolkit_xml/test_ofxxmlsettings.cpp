@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "HostileXml.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
+#include "WriteFaults.h"
 #include "ofxXmlSettings.h"
 
 TEST(OfxXmlSettings, TagsAreEnteredByNameAndIndexAndCounted) {
@@ -91,6 +95,57 @@ TEST(OfxXmlSettings, MissingFileFailsQuietlyAndBrokenOnesWithOneWarning) {
     }
 }
 
+TEST(OfxXmlSettings, AFileThatIsNotXmlIsToldWhatIsWrongWithIt) {
+    test::TempDir dir;
+    struct Case {
+        std::string what;
+        std::function<bool(const std::string&)> make;
+        std::string why;
+    };
+    auto text = [](const std::string& bytes) {
+        return [bytes](const std::string& path) { return std::ofstream(path, std::ios::binary) << bytes, true; };
+    };
+    std::vector<Case> cases = {
+        {"empty", text(""), "not well-formed: it is empty"},
+        {"white space", text(" \n\t\r\n"), "not well-formed: it holds nothing but white space"},
+        {"plain text", text("  10 20 30 40\n"), "not well-formed: it begins with \"10 20 30 40?\", where XML begins with \"<\""},
+        {"text before the root", text("x<CORNERS/>"),
+         "not well-formed: it begins with \"x<CORNERS/>\", where XML begins with \"<\""},
+    };
+    for (const test::SpecialFile& special : test::specialFiles())
+        cases.push_back({special.what, special.make, special.why});
+    for (const Case& c : cases) {
+        const std::string path = dir.file("corners.xml");
+        ASSERT_TRUE(c.make(path)) << c.what;
+        test::LogCapture log;
+        ofxXmlSettings xml;
+        {
+            test::FifoWaitBreaker breaker(path);
+            EXPECT_FALSE(xml.load(path)) << c.what;
+            EXPECT_FALSE(breaker.hadToBreak()) << c.what;
+        }
+        ASSERT_EQ(log.entries().size(), 1u) << c.what;
+        EXPECT_EQ(log.entries()[0].level, OF_LOG_WARNING);
+        EXPECT_EQ(log.entries()[0].message, "couldn't load \"" + path + "\": " + c.why) << c.what;
+        test::removeSpecialFile(path);
+    }
+}
+
+TEST(OfxXmlSettings, ABinaryFileIsToldByHowItBegins) {
+    test::TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes += char(1 + (i * 7919) % 255); // every value but the zero byte, which is refused as such
+    dir.write("corners.xml", bytes);
+    test::LogCapture log;
+    ofxXmlSettings xml;
+    EXPECT_FALSE(xml.load(dir.file("corners.xml")));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_NE(log.entries()[0].message.find("not well-formed: it begins with \"???"), std::string::npos)
+        << log.entries()[0].message;
+    EXPECT_EQ(log.entries()[0].message.find("document empty"), std::string::npos);
+}
+
 TEST(OfxXmlSettings, SaveReplacesTheFileWholeOrLeavesTheOldOne) {
     test::TempDir dir;
     dir.write("c.xml", "<OLD>a much longer text than the new one</OLD>");
@@ -102,12 +157,15 @@ TEST(OfxXmlSettings, SaveReplacesTheFileWholeOrLeavesTheOldOne) {
     ASSERT_TRUE(back.load(dir.file("c.xml")));
     EXPECT_EQ(back.getNumTags("N"), 1);
 
-    // The temporary file cannot be made where a folder of its name stands: the write fails
-    // before the old file is touched.
-    std::filesystem::create_directory(dir.file("c.xml.tmp" + std::to_string(::getpid())));
-    xml.addTag("M");
-    test::LogCapture log;
-    EXPECT_FALSE(xml.save(dir.file("c.xml")));
-    EXPECT_EQ(log.count(OF_LOG_ERROR, "ofxXmlSettings"), 1u);
+    // A write that fails half way (beyond a file-size limit, in a child process) fails the
+    // save before the old file is touched.
+    xml.setValue("M", std::string(200, 'm'));
+    test::FaultedSave run =
+        test::saveUnder(test::WriteFault::FileSizeLimit, dir.path(), [&] { return xml.save(dir.file("c.xml")); });
+    ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_FALSE(run.result);
+    ASSERT_EQ(run.log.size(), 1u);
+    EXPECT_EQ(run.log[0].level, OF_LOG_ERROR);
+    EXPECT_EQ(run.log[0].module, "ofxXmlSettings");
     EXPECT_EQ(dir.read("c.xml"), "<N />\n");
 }

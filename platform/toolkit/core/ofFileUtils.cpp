@@ -1,14 +1,7 @@
 #include "ofFileUtils.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "ofLog.h"
 
@@ -66,49 +59,6 @@ std::string ofGetDataPathRoot() {
 std::string ofToDataPath(const std::string& path, bool absolute) {
     std::string out = ofFilePath::isAbsolute(path) ? path : ofGetDataPathRoot() + path;
     return absolute ? absoluteForm(out) : out;
-}
-
-ofBuffer ofBufferFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return in.bad() ? ofBuffer() : ofBuffer(bytes.str());
-}
-
-bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    auto fail = [&](const char* step, int fd) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-        if (why)
-            *why = std::string(step) + ": " + std::strerror(error);
-        return false;
-    };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (why)
-            *why = std::string("cannot make a file beside it: ") + std::strerror(errno);
-        return false;
-    }
-    for (size_t done = 0; done < buffer.size();) {
-        ssize_t n = ::write(fd, buffer.getData() + done, buffer.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail("cannot write", fd);
-        done += size_t(n);
-    }
-    if (::fsync(fd) != 0)
-        return fail("cannot write", fd);
-    if (::close(fd) != 0)
-        return fail("cannot write", -1);
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        return fail("cannot replace it", -1);
-    return true;
 }
 
 namespace ofFilePath {

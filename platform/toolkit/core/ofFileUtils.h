@@ -25,14 +25,53 @@ private:
     std::string bytes;
 };
 
-// The file's bytes, or an empty buffer when it does not exist or cannot be read; no message.
-ofBuffer ofBufferFromFile(const std::string& path);
-// Writes the buffer to a temporary file beside the target, flushes it to the disk and renames
-// it over the target, so a write that fails (a full disk, a file-size limit, a read-only
-// folder) or is cut short (a crash, a power cut) leaves the old file whole and no temporary
-// file behind. Returns whether it succeeded; on failure `why`, when given, names the step
-// and the system's reason, as in "cannot write: File too large".
+// [SECTION] Reading
+
+// What reading a whole file found. Only regular files are read (a link is followed to one):
+// a folder, a FIFO, a device or a socket is refused without being read, and a FIFO is never
+// waited on; so is a file bigger than the limit its reader gives, which no real file of its
+// kind reaches. A missing file (also a link to nothing) is told from a refused one, since
+// most readers pass over a missing file without a word.
+struct ofFileContents {
+    bool read = false;
+    bool missing = false;
+    // When not read: what is wrong, as in "no such file", "a FIFO, not a regular file" or
+    // "bigger than the limit of 4 MiB".
+    std::string why;
+    ofBuffer buffer;
+};
+ofFileContents ofReadFile(const std::string& path, size_t maxBytes);
+
+// The file's bytes as ofReadFile reads them, or an empty buffer when it cannot; no message.
+ofBuffer ofBufferFromFile(const std::string& path, size_t maxBytes);
+
+// A byte count as a limit is stated in messages: "64 KiB", "4 MiB".
+std::string ofFileSizeText(size_t bytes);
+
+// [SECTION] Writing
+
+// Replaces the file at `path` with the buffer, as a whole or not at all:
+// - the bytes go to a new file beside it, "<name>.tmp-" and 12 random hexadecimal digits,
+//   made exclusively (never through a link, never over anything that is there), flushed to
+//   the disk and renamed over the target; so a write that fails (a full disk, a file-size
+//   limit, a read-only folder) or is cut short (a crash, a power cut) leaves the old file
+//   whole;
+// - what earlier saves of the same file left when they were cut short ("<name>.tmp" and a
+//   process number, or a name of the form above that no running save holds) is removed
+//   first; nothing else is;
+// - a link at `path` is replaced by the new file, never written through: the file it points
+//   to is left as it was. A folder, FIFO, device or socket there is not replaced: the write
+//   fails;
+// - the new file keeps the permission bits of the file it replaces (of the one a link there
+//   points to) and, where the system allows, its owner; a file made anew gets 0666 less the
+//   umask.
+// Returns whether it succeeded; on failure `why`, when given, names the step and the reason,
+// as in "cannot write: File too large".
 bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why = nullptr);
+// The same, for a copy of another file (a backup): the new file takes the permission bits
+// and owner of `original`, so that a copy is never readable by more users than the original.
+bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, const std::string& original,
+                    std::string* why);
 
 namespace ofFilePath {
 // The folder that holds the path, with a trailing separator. A relative path is first
@@ -52,6 +91,10 @@ bool removeFile(const std::string& path, bool relativeToData = true);
 } // namespace ofFile
 
 namespace of::priv {
+// What a file of this mode (st_mode) is when it is not a regular file, for messages: "a folder",
+// "a FIFO", "a device", "a socket".
+const char* specialFileKind(unsigned int mode);
+
 // The text written as ofBufferToFile writes it; a failure gives one error line under the
 // module: couldn't write "<path>" (<why>); the file there is left as it was.
 bool writeFileOrLogError(const std::string& module, const std::string& path, const std::string& text);

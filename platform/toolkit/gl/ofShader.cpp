@@ -135,13 +135,14 @@ std::string ofShader::expandIncludes(const std::string& source, const std::strin
             continue;
         }
         included.push_back(path);
-        if (!ofFile::doesFileExist(path, false)) {
-            ofLogError("ofShader") << "Could not open glsl include file " << path;
+        ofFileContents file = ofReadFile(path, maxFileBytes);
+        if (!file.read) {
+            ofLogError("ofShader") << "Could not open glsl include file " << path
+                                   << (file.missing ? "" : " (" + file.why + ")");
             continue;
         }
-        std::string text = ofBufferFromFile(path).getText();
-        out +=
-            expandIncludes(text, ofFilePath::getEnclosingDirectory(path, false), included, level + 1) + "\n";
+        const std::string includedFolder = ofFilePath::getEnclosingDirectory(path, false);
+        out += expandIncludes(file.buffer.getText(), includedFolder, included, level + 1) + "\n";
     }
     return out;
 }
@@ -185,14 +186,14 @@ bool ofShader::setupShaderFromSource(GLenum type, std::string source, std::strin
 
 bool ofShader::setupShaderFromFile(GLenum type, const std::string& path) {
     std::string file = ofToDataPath(path);
-    if (!ofFile::doesFileExist(file, false)) {
+    ofFileContents contents = ofReadFile(file, maxFileBytes);
+    if (!contents.read) {
         ofLogError("ofShader") << "setupShaderFromFile(): couldn't load "
                                << (stageName(type) ? stageName(type) : "") << " shader from \"" << file
-                               << "\"";
+                               << "\" (" << contents.why << ")";
         return false;
     }
-    return setupShaderFromSource(type, ofBufferFromFile(file).getText(),
-                                 ofFilePath::getEnclosingDirectory(file, false));
+    return setupShaderFromSource(type, contents.buffer.getText(), ofFilePath::getEnclosingDirectory(file, false));
 }
 
 bool ofShader::load(const std::string& vertPath, const std::string& fragPath, const std::string& geomPath) {

@@ -9,8 +9,9 @@
 //
 // Includes: a line `#pragma include "name"` (or <name>) is replaced by the file of that name,
 // relative to the folder given with the source (to the including file's folder when nested).
-// A file is included once per stage; a missing file and nesting deeper than 32 levels are
-// logged and their lines dropped.
+// A file is included once per stage; a missing file, one that is not a regular file or is
+// bigger than maxFileBytes, and nesting deeper than 32 levels are logged and their lines
+// dropped.
 //
 // Loaded and linked: a stage that fails to compile is kept, and linkProgram marks the program
 // loaded and returns true whenever it holds a stage, even when the GL refuses to link it; such
@@ -44,6 +45,9 @@ class ofTexture;
 
 class ofShader {
 public:
+    // The largest shader file that is read (shaders and their includes hold a few kilobytes).
+    static constexpr size_t maxFileBytes = size_t(1) << 20;
+
     ofShader() = default;
     ~ofShader();
     ofShader(const ofShader&) = delete;

@@ -1,7 +1,10 @@
 #include "ofVideoPlayer.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
+#include <cstring>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -15,6 +18,16 @@ namespace {
 constexpr const char* kModule = "ofVideoPlayer";
 // Rate used when a file states none (or an absurd one).
 constexpr double kDefaultFps = 30;
+
+// "" when the path names a regular file (through links), else what it names instead.
+std::string notAVideoFile(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
+    if (!S_ISREG(st.st_mode))
+        return std::string(of::priv::specialFileKind(st.st_mode)) + ", not a video file";
+    return "";
+}
 
 } // namespace
 
@@ -30,11 +43,12 @@ bool ofVideoPlayer::load(const std::string& path) {
     close();
     auto next = std::make_unique<Decoder>();
     const std::string file = ofToDataPath(path);
-    std::error_code ec;
     if (path.empty())
         return fail(path, "no file given"), false;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return fail(path, "no such file"), false;
+    // The decoder would wait for ever on a FIFO and read a device without end: only a regular
+    // file is handed to it.
+    if (std::string problem = notAVideoFile(file); !problem.empty())
+        return fail(path, problem), false;
     if (!next->capture.open(file, cv::CAP_FFMPEG) || !next->capture.isOpened())
         return fail(path, "not a video that can be played"), false;
     if (!next->capture.read(next->frame) || next->frame.empty())

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "ofFileUtils.h"
@@ -175,14 +174,10 @@ bool ofXml::fail(const std::string& message) {
 }
 
 bool ofXml::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail("couldn't load \"" + path + "\": no such file or no permission to read it");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return fail("couldn't load \"" + path + "\": read error");
-    std::string problem = parse(bytes.str());
+    ofFileContents file = ofReadFile(path, maxFileBytes);
+    if (!file.read)
+        return fail("couldn't load \"" + path + "\": " + file.why);
+    std::string problem = parse(file.buffer.getText());
     if (!problem.empty())
         return fail("couldn't load \"" + path + "\": " + problem);
     return true;

@@ -23,9 +23,10 @@
 // unchanged, and a text of white space alone is written as a CDATA section, which the parser
 // keeps instead of taking it for indentation.
 //
-// Failures: a file that is missing, unreadable, not well-formed (including trailing
-// garbage, several root elements and nesting deeper than maxDepth) or without a root
-// element leaves an empty document and logs one error line under "ofXml"; nothing throws.
+// Failures: a file that is missing, unreadable, not a regular file (a folder, a FIFO, a
+// device), bigger than maxFileBytes, not well-formed (including trailing garbage, several
+// root elements and nesting deeper than maxDepth) or without a root element leaves an empty
+// document and logs one error line under "ofXml" that says which; nothing throws.
 // Element names that XML cannot hold are refused. Costs are linear in the document size.
 
 #include <memory>
@@ -43,6 +44,8 @@ public:
     // Elements nest at most this deep (the root element is level 1); deeper documents are
     // refused before parsing (ofXmlParse.h).
     static constexpr int maxDepth = ofXmlMaxDepth;
+    // Files bigger than this are refused unread (ofXmlParse.h).
+    static constexpr size_t maxFileBytes = ofXmlMaxFileBytes;
 
     ofXml();
     ~ofXml();

@@ -10,11 +10,14 @@
 // - the text of elements is kept as it stands, white space included;
 // - parse errors and text after the last node are refused.
 
+#include <cstddef>
 #include <string>
 
 class TiXmlDocument;
 
 constexpr int ofXmlMaxDepth = 256;
+// The largest XML file the program reads: its settings files hold a few kilobytes.
+constexpr size_t ofXmlMaxFileBytes = size_t(4) << 20;
 
 // Parses the text into doc, which should be empty. Returns "" or, when the text is refused,
 // the reason (starting "not well-formed"); the document is then to be discarded.

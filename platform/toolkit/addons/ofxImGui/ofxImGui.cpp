@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "ofAppBaseWindow.h"
+#include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofUtils.h"
 
@@ -82,6 +83,7 @@ void Gui::begin() {
     ImGuiIO& io = ImGui::GetIO();
     if (!(io.DeltaTime > 0.0f))
         io.DeltaTime = fallbackDeltaTime;
+    takeIniFile();
     ImGui::NewFrame();
     inFrame = true;
 }
@@ -108,6 +110,34 @@ void Gui::end() {
     if (window)
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     inFrame = false;
+    if (!iniFile.empty() && ImGui::GetIO().WantSaveIniSettings)
+        saveIniFile();
+}
+
+// ImGui reads its file at the first frame itself; this reads it instead, before that frame,
+// and leaves ImGui without a file name, so that it only asks for its settings to be saved.
+void Gui::takeIniFile() {
+    if (iniTaken)
+        return;
+    iniTaken = true;
+    ImGuiIO& io = ImGui::GetIO();
+    if (!io.IniFilename)
+        return;
+    iniFile = io.IniFilename;
+    io.IniFilename = nullptr;
+    const ofFileContents file = ofReadFile(iniFile, maxIniFileBytes);
+    if (file.read)
+        ImGui::LoadIniSettingsFromMemory(file.buffer.getData(), file.buffer.size());
+    else if (!file.missing)
+        ofLogWarning("ofxImGui") << "couldn't read \"" << iniFile << "\" (" << file.why
+                                 << "); the windows start where they are placed";
+}
+
+void Gui::saveIniFile() {
+    size_t size = 0;
+    const char* text = ImGui::SaveIniSettingsToMemory(&size);
+    of::priv::writeFileOrLogError("ofxImGui", iniFile, std::string(text, size));
+    ImGui::GetIO().WantSaveIniSettings = false;
 }
 
 void Gui::exit() {
@@ -118,6 +148,11 @@ void Gui::exit() {
         ImGui::EndFrame();
         inFrame = false;
     }
+    // What ImGui would save as it shuts down.
+    if (!iniFile.empty())
+        saveIniFile();
+    iniTaken = false;
+    iniFile.clear();
     if (window) {
         ScopedContext current(window);
         ImGui_ImplOpenGL3_Shutdown();

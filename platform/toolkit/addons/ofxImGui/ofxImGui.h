@@ -16,14 +16,21 @@
 // without backends: frames are laid out for the current toolkit window's size and nothing is
 // drawn; input then comes only from what the caller puts into ImGui's IO.
 //
-// ImGui keeps its own window settings in "imgui.ini" in the working folder (io.IniFilename).
+// ImGui's record of its window settings, "imgui.ini" in the working folder (io.IniFilename),
+// is read and written here instead of by ImGui, by the toolkit's rules for files: read at the
+// first frame only when it is a regular file of at most maxIniFileBytes (anything else is said
+// once and passed over), written whole through a temporary file that no planted link can
+// redirect, whenever ImGui asks and at exit(); a failed write is logged. A caller that empties
+// io.IniFilename before the first frame keeps ImGui away from any file.
 // Cost: the frame's widgets plus one draw call per ImGui clip rectangle; the renderer saves
 // and restores the GL state it touches. Failures: a renderer that cannot start is logged
 // under "ofxImGui" and the Gui falls back to running without backends. exit(), and so the
 // destructor, releases the renderer's GL objects with the bound window's context current,
 // so it must run while that window exists.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct GLFWwindow;
 struct ImGuiContext;
@@ -32,6 +39,9 @@ namespace ofxImGui {
 
 class Gui {
 public:
+    // The largest "imgui.ini" that is read; it holds a few lines per window.
+    static constexpr size_t maxIniFileBytes = size_t(1) << 20;
+
     Gui() = default;
     ~Gui();
     Gui(const Gui&) = delete;
@@ -52,11 +62,15 @@ public:
 
 private:
     void beginWithoutWindow();
+    void takeIniFile();
+    void saveIniFile();
 
     ImGuiContext* context = nullptr;
     GLFWwindow* window = nullptr;
     bool inFrame = false;
     uint64_t lastFrameMicros = 0;
+    bool iniTaken = false;
+    std::string iniFile; // empty: no file
 };
 
 } // namespace ofxImGui

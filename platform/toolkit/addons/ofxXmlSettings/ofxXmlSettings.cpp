@@ -16,10 +16,10 @@ ofxXmlSettings::~ofxXmlSettings() = default;
 
 bool ofxXmlSettings::load(const std::string& path) {
     clear();
-    if (!ofFile::doesFileExist(path, false))
+    ofFileContents file = ofReadFile(path, ofXmlMaxFileBytes);
+    if (file.missing)
         return false;
-    ofBuffer buffer = ofBufferFromFile(path);
-    std::string problem = ofXmlParseGuarded(buffer.getText(), *doc);
+    std::string problem = file.read ? ofXmlParseGuarded(file.buffer.getText(), *doc) : file.why;
     if (problem.empty())
         return true;
     clear();

@@ -1,0 +1,280 @@
+// What the toolkit reads and how it replaces a file: regular files only, within a limit;
+// a save that no planted link can redirect, that keeps the replaced file's mode and owner,
+// and that clears what earlier saves cut short left behind. The cases of another user run in
+// a child that becomes "nobody" (WriteFaults.h): the test runs as root, which passes every
+// permission check.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "SpecialFiles.h"
+#include "TestSupport.h"
+#include "WriteFaults.h"
+#include "ofFileUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+bool isLink(const std::string& path) {
+    return fs::is_symlink(fs::symlink_status(path));
+}
+
+// The test's umask for the length of a test.
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous); }
+    mode_t previous;
+};
+
+class FileTest : public ::testing::Test {
+protected:
+    // A folder that another user may write into, as a shared one is.
+    void openToOthers() { fs::permissions(dir.path(), fs::perms::all); }
+    void requireRoot() {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "acting as another user needs root";
+    }
+
+    test::TempDir dir;
+    test::TempDir elsewhere; // where a planted link points
+};
+
+} // namespace
+
+// [SECTION] Reading
+
+TEST_F(FileTest, OnlyRegularFilesWithinTheLimitAreRead) {
+    dir.write("file", "abc");
+    dir.write("full", std::string(1024, 'x'));
+    dir.write("big", std::string(1025, 'x'));
+    fs::create_symlink(dir.file("file"), dir.file("link"));
+    fs::create_symlink(dir.file("nowhere"), dir.file("dangling"));
+    struct Case {
+        std::string name;
+        bool read;
+        bool missing;
+        std::string why;
+        std::string text;
+    };
+    std::vector<Case> cases = {
+        {"file", true, false, "", "abc"},
+        {"link", true, false, "", "abc"},
+        {"full", true, false, "", std::string(1024, 'x')},
+        {"big", false, false, "bigger than the limit of 1 KiB", ""},
+        {"missing", false, true, "no such file", ""},
+        {"dangling", false, true, "no such file", ""},
+        {"missing/below", false, true, "no such file", ""},
+        {"file/below", false, true, "no such file", ""},
+    };
+    for (const test::SpecialFile& special : test::specialFiles()) {
+        ASSERT_TRUE(special.make(dir.file(special.name))) << special.what;
+        cases.push_back({special.name, false, false, special.why, ""});
+    }
+    for (const Case& c : cases) {
+        test::FifoWaitBreaker breaker(dir.file(c.name));
+        const ofFileContents file = ofReadFile(dir.file(c.name), 1024);
+        EXPECT_FALSE(breaker.hadToBreak()) << c.name;
+        EXPECT_EQ(file.read, c.read) << c.name;
+        EXPECT_EQ(file.missing, c.missing) << c.name;
+        EXPECT_EQ(file.why, c.why) << c.name;
+        EXPECT_EQ(file.buffer.getText(), c.text) << c.name;
+        EXPECT_EQ(ofBufferFromFile(dir.file(c.name), 1024).getText(), c.text) << c.name;
+    }
+}
+
+TEST_F(FileTest, AFileThatOnlyItsOwnerMayReadIsRefusedToAnotherUser) {
+    requireRoot();
+    dir.write("private", "secret");
+    ::chmod(dir.file("private").c_str(), 0600);
+    openToOthers();
+    test::FaultedSave run = test::asAnotherUser([&] {
+        ofFileContents file = ofReadFile(dir.file("private"), 1024);
+        return !file.read && !file.missing && file.why == "no permission to read it";
+    });
+    ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_TRUE(run.result) << "refused for want of permission, and said so";
+}
+
+TEST(FileSizeText, LimitsAreStatedInTheirUnit) {
+    EXPECT_EQ(ofFileSizeText(size_t(4) << 20), "4 MiB");
+    EXPECT_EQ(ofFileSizeText(size_t(64) << 10), "64 KiB");
+    EXPECT_EQ(ofFileSizeText(1000), "1000 bytes");
+}
+
+// [SECTION] Links
+
+TEST_F(FileTest, ALinkPlantedAtATemporaryNameRedirectsNothing) {
+    requireRoot();
+    elsewhere.write("victim.txt", "untouched");
+    dir.write("settings.xml", "old");
+    openToOthers();
+    // Another user plants a link at the name this process's save would once have used.
+    const std::string victim = elsewhere.file("victim.txt");
+    const std::string guessed = dir.file("settings.xml.tmp" + std::to_string(::getpid()));
+    test::FaultedSave run =
+        test::asAnotherUser([&] { return ::symlink(victim.c_str(), guessed.c_str()) == 0; });
+    ASSERT_TRUE(run.ran) << run.problem;
+    ASSERT_TRUE(run.result);
+
+    std::string why;
+    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("new text"), &why)) << why;
+    EXPECT_EQ(elsewhere.read("victim.txt"), "untouched");
+    EXPECT_FALSE(isLink(dir.file("settings.xml")));
+    EXPECT_EQ(dir.read("settings.xml"), "new text");
+}
+
+TEST_F(FileTest, ALinkAtTheFileIsReplacedAndWhatItPointsToIsLeftAsItWas) {
+    elsewhere.write("target.xml", "the operator's other file");
+    ::chmod(elsewhere.file("target.xml").c_str(), 0640);
+    fs::create_symlink(elsewhere.file("target.xml"), dir.file("settings.xml"));
+    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("new text")));
+    EXPECT_EQ(elsewhere.read("target.xml"), "the operator's other file");
+    EXPECT_FALSE(isLink(dir.file("settings.xml")));
+    EXPECT_EQ(dir.read("settings.xml"), "new text");
+    EXPECT_EQ(modeOf(dir.file("settings.xml")), 0640u) << "the mode of the file the link pointed to";
+}
+
+// [SECTION] Modes and owners
+
+TEST_F(FileTest, AReplacedFileKeepsItsModeAndANewOneGetsTheUmasksMode) {
+    for (mode_t mode : {0600, 0640, 0664, 0444}) {
+        SCOPED_TRACE(mode);
+        dir.write("kinect2.xml", "old");
+        ::chmod(dir.file("kinect2.xml").c_str(), mode);
+        ScopedUmask mask(022);
+        ASSERT_TRUE(ofBufferToFile(dir.file("kinect2.xml"), ofBuffer("new")));
+        EXPECT_EQ(modeOf(dir.file("kinect2.xml")), mode);
+        EXPECT_EQ(dir.read("kinect2.xml"), "new");
+    }
+    for (mode_t mask : {022, 077}) {
+        SCOPED_TRACE(mask);
+        fs::remove(dir.file("new.xml"));
+        ScopedUmask scoped(mask);
+        ASSERT_TRUE(ofBufferToFile(dir.file("new.xml"), ofBuffer("new")));
+        EXPECT_EQ(modeOf(dir.file("new.xml")), 0666u & ~mask);
+    }
+}
+
+TEST_F(FileTest, AFileOnlyItsOwnerMayReadStaysSoAfterASave) {
+    requireRoot();
+    dir.write("settings.xml", "secret");
+    ::chmod(dir.file("settings.xml").c_str(), 0600);
+    openToOthers();
+    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("still secret")));
+    test::FaultedSave run = test::asAnotherUser([&] { return ofReadFile(dir.file("settings.xml"), 1024).read; });
+    ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_FALSE(run.result) << "another user cannot read it";
+}
+
+TEST_F(FileTest, ACopyTakesTheOriginalsModeNotTheOneOfTheFileItReplaces) {
+    dir.write("settings.xml", "secret");
+    ::chmod(dir.file("settings.xml").c_str(), 0600);
+    dir.write("settings.xml.bak", "an older backup");
+    ::chmod(dir.file("settings.xml.bak").c_str(), 0644);
+    std::string why;
+    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml.bak"), ofBuffer("secret"), dir.file("settings.xml"), &why))
+        << why;
+    EXPECT_EQ(modeOf(dir.file("settings.xml.bak")), 0600u);
+    EXPECT_EQ(dir.read("settings.xml.bak"), "secret");
+}
+
+TEST_F(FileTest, AReplacedFileKeepsItsOwner) {
+    requireRoot();
+    const uid_t nobody = 65534;
+    dir.write("settings.xml", "theirs");
+    ASSERT_EQ(::chown(dir.file("settings.xml").c_str(), nobody, nobody), 0);
+    ::chmod(dir.file("settings.xml").c_str(), 0600);
+    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("still theirs")));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("settings.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody);
+    EXPECT_EQ(st.st_gid, nobody);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// [SECTION] What is not replaced, and what is cleared away
+
+TEST_F(FileTest, WhatIsNotARegularFileIsNotReplaced) {
+    for (const test::SpecialFile& special : test::specialFiles()) {
+        SCOPED_TRACE(special.what);
+        const std::string path = dir.file("settings.xml");
+        ASSERT_TRUE(special.make(path));
+        std::string why;
+        test::FifoWaitBreaker breaker(path);
+        const bool written = ofBufferToFile(path, ofBuffer("new"), &why);
+        EXPECT_FALSE(breaker.hadToBreak());
+        if (special.what == "a link to /dev/zero") {
+            // A link is replaced, never written through.
+            EXPECT_TRUE(written) << why;
+            EXPECT_EQ(dir.read("settings.xml"), "new");
+        } else {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(why, "cannot replace it: " + special.why);
+        }
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"settings.xml"}) << "nothing left beside it";
+        test::removeSpecialFile(path);
+    }
+}
+
+TEST_F(FileTest, ASaveRemovesWhatCutShortSavesOfTheSameFileLeftAndNothingElse) {
+    elsewhere.write("victim.txt", "untouched");
+    const std::set<std::string> leftovers = {"settings.xml.tmp6904", "settings.xml.tmp1",
+                                             "settings.xml.tmp-0123456789ab", "settings.xml.tmp-fedcba987654"};
+    const std::set<std::string> others = {"settings.xml",          "settings.xml.bak",     "settings.xml.tmp",
+                                          "settings.xml.tmpx",     "settings.xml.tmp12a",  "settings.xml.tmp-12",
+                                          "settings.xml.tmp-0123456789AB", "kinect2.xml.tmp7308", "notes.tmp6904",
+                                          "settings.xml.tmp-0123456789abc"};
+    for (const std::string& name : leftovers)
+        dir.write(name, "half a save");
+    for (const std::string& name : others)
+        dir.write(name, "keep");
+    // Of the names of saves: a link (planted, or left) goes, a folder is nobody's save.
+    fs::create_symlink(elsewhere.file("victim.txt"), dir.file("settings.xml.tmp42"));
+    fs::create_directory(dir.file("settings.xml.tmp77"));
+    // A save that is under way holds its file locked.
+    dir.write("settings.xml.tmp-aaaaaaaaaaaa", "a save under way");
+    int held = ::open(dir.file("settings.xml.tmp-aaaaaaaaaaaa").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    test::LogCapture log;
+    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("new")));
+    ::close(held);
+
+    std::set<std::string> expected = others;
+    expected.insert({"settings.xml.tmp77", "settings.xml.tmp-aaaaaaaaaaaa"});
+    EXPECT_EQ(namesIn(dir.path()), expected);
+    EXPECT_EQ(elsewhere.read("victim.txt"), "untouched");
+    EXPECT_EQ(dir.read("settings.xml"), "new");
+    EXPECT_EQ(log.count(OF_LOG_NOTICE, "ofFile"), leftovers.size() + 1) << "one line per file removed";
+    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "ofFile",
+                             "removed \"" + dir.path() + "/settings.xml.tmp6904\", left by a save that was cut short"));
+}
+
+TEST_F(FileTest, SavesInARowLeaveOnlyTheirFile) {
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ofBufferToFile(dir.file("w2c.txt"), ofBuffer("matrix " + std::to_string(i))));
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"w2c.txt"});
+    EXPECT_EQ(dir.read("w2c.txt"), "matrix 2");
+}
