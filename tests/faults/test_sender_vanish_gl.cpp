@@ -76,14 +76,18 @@ TEST_F(SenderVanishes, AWriterStuckHalfWayThroughAFrameNeverHandsItOverAndThenCo
     const cv::Mat whole = filtertest::readRed(app->filterChain.rawTexture);
 
     // The writer starts the next frame (the sequence odd) and dies half way through its pixels.
+    // Until it has been quiet for 2 s of the system's clock it may still finish: so that the
+    // test does not depend on how fast its updates run, it is caught anew before each of them.
     header.sequence = 3;
     header.frame = 2;
     std::vector<uint8_t> half(48, 200);
     std::fill(half.begin(), half.begin() + 24, 0);
-    forge.write(header, half);
     std::string out = printed([&] {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
+            header.publishedNanos = test::nowNanos();
+            forge.write(header, half);
             update();
+        }
     });
     EXPECT_EQ(out, "") << "while the writer may still finish, the last whole frame stands";
     EXPECT_TRUE(receiving());
