@@ -40,16 +40,20 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(60);
 
 // The scene goes round once in 9 s here (its 90 frames at 10 a second). A background captured
-// with the discs in it holds their images, where nothing is found; the discs have left them
-// about 1 s later, and come round to them again 8 s later. Between two frames a second apart a
-// disc moves 34 pixels at most while the discs stay more than 110 pixels apart, so the tracker
-// keeps each one's identity even then.
+// with the discs in it holds their images, where they are found only in part or not at all
+// until they have moved off them; they come round to them again 9 s later. Between two frames
+// a second apart a disc moves 34 pixels at most while the discs stay more than 110 pixels
+// apart, so the tracker keeps each one's identity even then.
 constexpr double kVideoFps = 10;
 // Listening ends once the discs have been tracked along a third of their way round since the
 // capture (3 s of the scene): 90 frames at 30 a second, 3 or 4 at one a second.
 constexpr int kSceneFramesTracked = testvideo::kFrames / 3;
 // The program's clock at the capture's edges, in seconds.
 constexpr double kCaptureStart = 3.0, kCaptureEnd = 6.0;
+// The video plays on the program's clock, so the scene moves on by 3 s of it, 30 frames,
+// while the capture lasts; 2 fewer allow for the rounding to whole frames and the tracker's
+// smoothing.
+constexpr int kCaptureSceneFrames = int((kCaptureEnd - kCaptureStart) * kVideoFps) - 2;
 
 // The test scene as a Motion-JPEG video at kVideoFps.
 bool writeSlowVideo(const std::string& path) {
@@ -172,6 +176,21 @@ EmptyRun lastEmptyRun(const std::vector<Frame>& frames) {
     return run;
 }
 
+// The first or the last tracked frame of a stretch; null when none is.
+const Frame* firstTracked(const std::vector<Frame>& frames, const Stretch& s) {
+    for (size_t i = s.from; i < s.to; ++i)
+        if (tracked(frames[i]))
+            return &frames[i];
+    return nullptr;
+}
+
+const Frame* lastTracked(const std::vector<Frame>& frames, const Stretch& s) {
+    for (size_t i = s.to; i-- > s.from;)
+        if (tracked(frames[i]))
+            return &frames[i];
+    return nullptr;
+}
+
 // How far the scene moved over the tracked frames of a stretch, in frames of the scene: each
 // step between two tracked frames taken the shorter way round its loop.
 int sceneProgress(const std::vector<Frame>& frames, const Stretch& s) {
@@ -240,12 +259,10 @@ protected:
     // where the video has them, each identifier staying with one disc; its identifiers.
     std::set<int> expectTracked(const std::vector<Frame>& frames, const Stretch& s) {
         SCOPED_TRACE(s.what);
-        size_t first = s.from;
-        while (first < s.to && !tracked(frames[first]))
-            ++first;
+        const Frame* first = firstTracked(frames, s);
         std::set<int> ids;
         std::map<int, int> discOf; // identifier -> the scene's disc it stands for
-        for (size_t i = first; i < s.to; ++i) {
+        for (size_t i = first ? size_t(first - frames.data()) : s.to; i < s.to; ++i) {
             const Frame& f = frames[i];
             if (!tracked(f)) {
                 ADD_FAILURE() << "the discs are lost at " << f.time << " s (fseq " << f.fseq << "): " << f.blobs.size()
@@ -299,11 +316,20 @@ TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
     // Before it, when the program's first frames came early enough: its first frame takes the
     // first image as the background too, so the discs are found once they have left it.
     std::set<int> idsBefore;
+    const Stretch before{"before the capture", 0, capture.first};
     const bool framesBefore = std::any_of(frames.begin(), frames.begin() + long(capture.first),
                                           [](const Frame& f) { return !f.blobs.empty(); });
     if (framesBefore) {
         EXPECT_GE(frames[capture.first].time, kCaptureStart) << "no capture before 3 s";
-        idsBefore = expectTracked(frames, {"before the capture", 0, capture.first});
+        idsBefore = expectTracked(frames, before);
+    }
+    // How long the capture lasted on the program's clock: as far as the scene moved on between
+    // the frames that found the discs just before and just after it, counted forward round the
+    // loop (so as long as those frames come within 3 s of the capture's edges).
+    if (const Frame *last = lastTracked(frames, before), *next = firstTracked(frames, after); last && next) {
+        const int moved = (next->sceneFrame - last->sceneFrame + testvideo::kFrames) % testvideo::kFrames;
+        EXPECT_GE(moved, kCaptureSceneFrames) << "the capture lasts 3 s: the scene moved on from frame "
+                                              << last->sceneFrame << " to " << next->sceneFrame;
     }
     if (!idsBefore.empty() && !idsAfter.empty()) {
         EXPECT_GT(*idsAfter.begin(), *idsBefore.rbegin()) << "identities are never reused";
