@@ -6,10 +6,11 @@
 // last frame lets the clients go of the touches.
 //
 // Every expectation holds at whatever frame rate the program manages, one a second included:
-// the frames are judged by what they show, never by when they arrive. When the capture starts
-// and ends on the program's clock is the application tests' to check, with a clock of their
-// own (test_app_frame_gl.cpp). Here the receive times, counted from the process's start, only
-// bound it: they can run ahead of the program's clock (which starts in main), never behind it.
+// the frames are judged by what they show, never by when they arrive. The capture's length is
+// read off the program's own clock through the video, which plays on it; its exact edges are
+// the application tests' to check, on a clock of their own (test_app_frame_gl.cpp). The
+// receive times, counted from the process's start, only bound the edges from below: they can
+// run ahead of the program's clock (which starts in main), never behind it.
 
 #include <time.h>
 #include <unistd.h>
@@ -176,19 +177,19 @@ EmptyRun lastEmptyRun(const std::vector<Frame>& frames) {
     return run;
 }
 
-// The first or the last tracked frame of a stretch; null when none is.
-const Frame* firstTracked(const std::vector<Frame>& frames, const Stretch& s) {
-    for (size_t i = s.from; i < s.to; ++i)
-        if (tracked(frames[i]))
-            return &frames[i];
-    return nullptr;
+// The first or the last tracked frame of a stretch; its end when none is.
+size_t firstTracked(const std::vector<Frame>& frames, const Stretch& s) {
+    size_t i = s.from;
+    while (i < s.to && !tracked(frames[i]))
+        ++i;
+    return i;
 }
 
-const Frame* lastTracked(const std::vector<Frame>& frames, const Stretch& s) {
+size_t lastTracked(const std::vector<Frame>& frames, const Stretch& s) {
     for (size_t i = s.to; i-- > s.from;)
         if (tracked(frames[i]))
-            return &frames[i];
-    return nullptr;
+            return i;
+    return s.to;
 }
 
 // How far the scene moved over the tracked frames of a stretch, in frames of the scene: each
@@ -259,10 +260,9 @@ protected:
     // where the video has them, each identifier staying with one disc; its identifiers.
     std::set<int> expectTracked(const std::vector<Frame>& frames, const Stretch& s) {
         SCOPED_TRACE(s.what);
-        const Frame* first = firstTracked(frames, s);
         std::set<int> ids;
         std::map<int, int> discOf; // identifier -> the scene's disc it stands for
-        for (size_t i = first ? size_t(first - frames.data()) : s.to; i < s.to; ++i) {
+        for (size_t i = firstTracked(frames, s); i < s.to; ++i) {
             const Frame& f = frames[i];
             if (!tracked(f)) {
                 ADD_FAILURE() << "the discs are lost at " << f.time << " s (fseq " << f.fseq << "): " << f.blobs.size()
@@ -326,10 +326,11 @@ TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
     // How long the capture lasted on the program's clock: as far as the scene moved on between
     // the frames that found the discs just before and just after it, counted forward round the
     // loop (so as long as those frames come within 3 s of the capture's edges).
-    if (const Frame *last = lastTracked(frames, before), *next = firstTracked(frames, after); last && next) {
-        const int moved = (next->sceneFrame - last->sceneFrame + testvideo::kFrames) % testvideo::kFrames;
-        EXPECT_GE(moved, kCaptureSceneFrames) << "the capture lasts 3 s: the scene moved on from frame "
-                                              << last->sceneFrame << " to " << next->sceneFrame;
+    const size_t last = lastTracked(frames, before), next = firstTracked(frames, after);
+    if (last < before.to && next < after.to) {
+        const int from = frames[last].sceneFrame, to = frames[next].sceneFrame;
+        EXPECT_GE((to - from + testvideo::kFrames) % testvideo::kFrames, kCaptureSceneFrames)
+            << "the capture lasts 3 s: the scene moved on from frame " << from << " to " << to;
     }
     if (!idsBefore.empty() && !idsAfter.empty()) {
         EXPECT_GT(*idsAfter.begin(), *idsBefore.rbegin()) << "identities are never reused";
