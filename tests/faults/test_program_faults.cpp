@@ -39,13 +39,16 @@ std::optional<int> fseqOf(const std::vector<char>& datagram) {
 
 class ProgramFaults : public ::testing::Test {
 protected:
-    // Waits until `count` frames have arrived; false when the program ends or patience runs out.
+    // Waits until `count` frames have arrived, with patience for each; false when the program
+    // ends or sends none for that long.
     bool receiveFrames(test::TactilonProgram& program, int count) {
         int frames = 0;
         for (auto until = std::chrono::steady_clock::now() + kPatience;
              frames < count && std::chrono::steady_clock::now() < until && !program.hasEnded();)
-            if (auto datagram = peer.receive(100); datagram && fseqOf(*datagram))
+            if (auto datagram = peer.receive(100); datagram && fseqOf(*datagram)) {
                 ++frames;
+                until = std::chrono::steady_clock::now() + kPatience;
+            }
         return frames >= count;
     }
 
