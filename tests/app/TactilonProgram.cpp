@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <cstdlib>
+
 namespace test {
 
 namespace {
@@ -20,6 +22,17 @@ ChildOptions outputIn(const std::string& file) {
 }
 
 } // namespace
+
+int testFrameRateLimit() {
+    const char* text = std::getenv("TACTILON_TEST_FPS");
+    const int fps = text ? std::atoi(text) : 0;
+    return fps >= 1 && fps <= 1000 ? fps : 0;
+}
+
+std::string frameRateLimitSetting() {
+    const int fps = testFrameRateLimit();
+    return fps ? "    <fps_limitation>" + std::to_string(fps) + "</fps_limitation>\n" : "";
+}
 
 TactilonProgram::TactilonProgram(const TempDir& data, const std::vector<std::string>& environment)
     : TactilonProgram(data, environment, outputIn(data.file("stdout.txt"))) {}

@@ -6,6 +6,10 @@
 //   test::TactilonProgram program(data, {"TACTILON_SENSOR=none"});
 //   ASSERT_TRUE(program.started()) << program.whyNotStarted();
 //   EXPECT_EQ(program.terminate(), 0);
+//
+// Its expectations must hold however slowly the program runs. To see that they do, run them
+// with TACTILON_TEST_FPS=1: the settings the tests write then hold the program to one frame a
+// second ("fps limitation").
 
 #include <chrono>
 #include <memory>
@@ -18,6 +22,11 @@
 #include "VirtualDisplay.h"
 
 namespace test {
+
+// The frame-rate limit that TACTILON_TEST_FPS asks for (1 to 1000), 0 when it asks for none.
+int testFrameRateLimit();
+// That limit as an element of "settings.xml" (a line under its root), or "" for none.
+std::string frameRateLimitSetting();
 
 class TactilonProgram {
 public:

@@ -88,6 +88,40 @@ TEST_F(AppFrame, TheBackgroundIsCapturedInEveryFrameFromThreeToJustUnderSixSecon
     EXPECT_GL_OK();
 }
 
+TEST_F(AppFrame, WhileTheCaptureIsForcedTheFramesCarryNoTouchesAndFromSixSecondsOnTheyDo) {
+    // A disc that jumps between two places far apart: a frame that captures takes it into the
+    // background and finds nothing; a frame after the capture finds it where it is now.
+    const int w = 64, h = 48;
+    const cv::Mat surface = apptest::greyImage(w, h, 20);
+    const cv::Mat left = discOn(w, h, {16, 24}, 6), right = discOn(w, h, {48, 24}, 6);
+    struct Step {
+        uint64_t millis;
+        const cv::Mat& image;
+        int touchX; // where the one touch sent is, or -1 for none
+    };
+    const Step steps[] = {{1000, surface, -1}, // the first frame captures: no background yet
+                          {2999, left, 16},   {3000, right, -1}, {4500, left, -1},
+                          {5999, right, -1},  {6000, left, 16},  {90000, left, 16}};
+    start(1000);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.millis);
+        updateWith(step.image, step.millis);
+        std::vector<osctest::Packet> sent = bundles();
+        ASSERT_EQ(sent.size(), 1u) << "one bundle a frame";
+        std::vector<float> touches;
+        for (const osctest::Message& m : sent[0].messages)
+            if (m.args.size() > 3 && m.args[0].s == "set")
+                touches.push_back(m.args[2].f * w);
+        if (step.touchX < 0) {
+            EXPECT_TRUE(touches.empty());
+        } else {
+            ASSERT_EQ(touches.size(), 1u);
+            EXPECT_NEAR(touches[0], step.touchX, 1.0);
+        }
+    }
+    EXPECT_GL_OK();
+}
+
 TEST_F(AppFrame, TheOperatorsCaptureRequestIsConsumedByTheNextUpdate) {
     start(100000);
     updateWith(apptest::greyImage(16, 16, 50), 100000);

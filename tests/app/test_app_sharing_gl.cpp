@@ -174,6 +174,9 @@ TEST_F(AppSharing, SegmentsThatLieOrVanishLeaveTheApplicationRunning) {
     writeSettings(apptest::Settings().video(makeTestVideo("scene.avi", 6)));
     startApp();
     test::SegmentForge forge(quietName);
+    // A header stamped now: the receiver takes one not stamped for 2 s of the system's clock
+    // for a sender that stopped, so each is written right before the updates it is for,
+    // however slowly they run.
     auto valid = [] {
         test::ForgedHeader header;
         header.publishedNanos = test::nowNanos();
@@ -191,10 +194,10 @@ TEST_F(AppSharing, SegmentsThatLieOrVanishLeaveTheApplicationRunning) {
                            Lie{"sizes that overflow", 0xFFFFFFFFu, 0xFFFFFFFFu, 48, 64 + 48},
                            Lie{"pixel bytes that disagree", 4, 3, 4096, 64 + 4096}}) {
         SCOPED_TRACE(lie.what);
-        test::ForgedHeader header = valid();
-        header.width = lie.width, header.height = lie.height, header.pixelBytes = lie.pixelBytes;
-        forge.write(header, std::vector<uint8_t>(48, 7), lie.totalBytes);
         for (int frame = 0; frame < 3; ++frame) {
+            test::ForgedHeader header = valid();
+            header.width = lie.width, header.height = lie.height, header.pixelBytes = lie.pixelBytes;
+            forge.write(header, std::vector<uint8_t>(48, 7), lie.totalBytes);
             clock.advanceMillis(1001);
             update();
         }
@@ -214,10 +217,15 @@ TEST_F(AppSharing, SegmentsThatLieOrVanishLeaveTheApplicationRunning) {
                  "segment of 64 bytes is shorter than its frame"},
           Vanish{"removed", [&] { forge.remove(); }, "the sender's segment was removed"}}) {
         SCOPED_TRACE(vanish.what);
-        forge.write(valid(), std::vector<uint8_t>(48, 200));
-        ASSERT_TRUE(updateUntil([&] { return receiving(); }));
+        const std::vector<uint8_t> frame(48, 200);
+        forge.write(valid(), frame);
+        ASSERT_TRUE(updateUntil([&] {
+            forge.write(valid(), frame); // the same frame again: only fresh
+            return receiving();
+        }));
         update();
         EXPECT_EQ(app->filterChain.rawTexture.getWidth(), 4) << "the forged frame is the input";
+        forge.write(valid(), frame); // fresh as it vanishes
         vanish.act();
         std::string out = printed([&] {
             update();

@@ -1,13 +1,16 @@
-// The real tactilon program on an X server of the test's own, on the test video (without a
+// The real tactilon program on an X server of the test's own, on a test video (without a
 // camera, so the front end gives no output and the video is the input), with its TUIO output
 // going to this test's own UDP socket and decoded by the test's own OSC decoder: the discs
 // where the video has them, identities that stay while the discs move, fseq rising, the forced
-// background capture from 3 to 6 seconds after start, and a clean end on SIGTERM whose last
-// frame lets the clients go of the touches.
+// background capture after which the discs are found again, and a clean end on SIGTERM whose
+// last frame lets the clients go of the touches.
 //
-// Times are the receive times since the process started (from /proc): they can only run ahead
-// of the program's own clock, which starts in main, never behind it. The windows checked are
-// the behaviour's own (the capture from 3 to 6 s), never a speed.
+// Every expectation holds at whatever frame rate the program manages, one a second included:
+// the frames are judged by what they show, never by when they arrive. The capture's length is
+// read off the program's own clock through the video, which plays on it; its exact edges are
+// the application tests' to check, on a clock of their own (test_app_frame_gl.cpp). The
+// receive times, counted from the process's start, only bound the edges from below: they can
+// run ahead of the program's clock (which starts in main), never behind it.
 
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <opencv2/videoio.hpp>
 
 #include "OscDecoder.h"
 #include "OscPeers.h"
@@ -35,6 +39,33 @@
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(60);
+
+// The scene goes round once in 9 s here (its 90 frames at 10 a second). A background captured
+// with the discs in it holds their images, where they are found only in part or not at all
+// until they have moved off them; they come round to them again 9 s later. Between two frames
+// a second apart a disc moves 34 pixels at most while the discs stay more than 110 pixels
+// apart, so the tracker keeps each one's identity even then.
+constexpr double kVideoFps = 10;
+// Listening ends once the discs have been tracked along a third of their way round since the
+// capture (3 s of the scene): 90 frames at 30 a second, 3 or 4 at one a second.
+constexpr int kSceneFramesTracked = testvideo::kFrames / 3;
+// The program's clock at the capture's edges, in seconds.
+constexpr double kCaptureStart = 3.0, kCaptureEnd = 6.0;
+// The video plays on the program's clock, so the scene moves on by 3 s of it, 30 frames,
+// while the capture lasts; 2 fewer allow for the rounding to whole frames and the tracker's
+// smoothing.
+constexpr int kCaptureSceneFrames = int((kCaptureEnd - kCaptureStart) * kVideoFps) - 2;
+
+// The test scene as a Motion-JPEG video at kVideoFps.
+bool writeSlowVideo(const std::string& path) {
+    const cv::Size size(testvideo::kWidth, testvideo::kHeight);
+    cv::VideoWriter writer(path, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), kVideoFps, size);
+    if (!writer.isOpened())
+        return false;
+    for (int frame = 0; frame < testvideo::kFrames; ++frame)
+        writer.write(testvideo::drawFrame(frame));
+    return true;
+}
 
 double bootSeconds() {
     timespec t{};
@@ -70,10 +101,18 @@ double distance(const Blob& b, testvideo::Point p) {
 }
 
 struct Frame {
-    double time; // estimated program time of arrival, seconds
+    double time; // arrival, seconds since the process started
     int fseq = -1;
     std::vector<Blob> blobs;
+    int sceneFrame = -1; // the scene's frame whose discs the blobs are, if they are
 };
+
+// Whether the frame found the scene's discs where one of its frames has them. A disc that
+// still overlaps its image in the background is found cut short (or not at all), off its
+// centre: such a frame is not tracked.
+bool tracked(const Frame& f) {
+    return f.sceneFrame >= 0;
+}
 
 // One bundle, checked for the layout of a 2Dblb frame: the sets, then alive with the same
 // identifiers, then fseq.
@@ -101,11 +140,76 @@ Frame readFrame(const osctest::Packet& packet, double time) {
     }
     EXPECT_EQ(alive, setIds);
     EXPECT_GE(frame.fseq, 0);
+    std::vector<testvideo::Point> found;
+    for (const Blob& b : frame.blobs)
+        found.push_back({b.x, b.y});
+    if (found.size() == size_t(testvideo::kDiscs)) {
+        int scene = test::closestSceneFrame(found);
+        if (test::worstDiscError(found, scene) < 4.0)
+            frame.sceneFrame = scene;
+    }
     return frame;
 }
 
+// The frames from `from` to `to` (exclusive).
+struct Stretch {
+    const char* what;
+    size_t from, to;
+};
+
+// The last run of frames that found nothing: while the capture lasts every frame takes its
+// image as the background, so nothing is found in it. (The very first frame, and those that
+// still show the same image of the video, find nothing either: they capture the first image.)
+struct EmptyRun {
+    bool found = false;
+    size_t first = 0, last = 0;
+};
+
+EmptyRun lastEmptyRun(const std::vector<Frame>& frames) {
+    EmptyRun run;
+    for (size_t i = frames.size(); i-- > 0;)
+        if (frames[i].blobs.empty()) {
+            run = {true, i, i};
+            break;
+        }
+    while (run.found && run.first > 0 && frames[run.first - 1].blobs.empty())
+        --run.first;
+    return run;
+}
+
+// The first or the last tracked frame of a stretch; its end when none is.
+size_t firstTracked(const std::vector<Frame>& frames, const Stretch& s) {
+    size_t i = s.from;
+    while (i < s.to && !tracked(frames[i]))
+        ++i;
+    return i;
+}
+
+size_t lastTracked(const std::vector<Frame>& frames, const Stretch& s) {
+    for (size_t i = s.to; i-- > s.from;)
+        if (tracked(frames[i]))
+            return i;
+    return s.to;
+}
+
+// How far the scene moved over the tracked frames of a stretch, in frames of the scene: each
+// step between two tracked frames taken the shorter way round its loop.
+int sceneProgress(const std::vector<Frame>& frames, const Stretch& s) {
+    int progress = 0, last = -1;
+    for (size_t i = s.from; i < s.to; ++i) {
+        if (!tracked(frames[i]))
+            continue;
+        if (last >= 0) {
+            int step = (frames[i].sceneFrame - last + testvideo::kFrames) % testvideo::kFrames;
+            progress += step > testvideo::kFrames / 2 ? step - testvideo::kFrames : step;
+        }
+        last = frames[i].sceneFrame;
+    }
+    return progress;
+}
+
 std::string settingsFor(int port, const std::string& video, const std::string& receiver) {
-    return "<ofxImGuiParameter>\n"
+    return "<ofxImGuiParameter>\n" + test::frameRateLimitSetting() +
            "    <TUIO><Port>" +
            std::to_string(port) +
            "</Port></TUIO>\n"
@@ -118,21 +222,18 @@ std::string settingsFor(int port, const std::string& video, const std::string& r
 
 class Tactilon : public ::testing::Test {
 protected:
-    // Receives bundles until the estimated program time passes `until` seconds, more than
-    // `count` frames have come, and the last `tracked` seconds of frames, `count` / 4 of them at
-    // least, all held blobs. The times run ahead of the program's by as long as it took to
-    // reach main, which a loaded machine can stretch: then the frames after the capture come
-    // later than `until`, and listening waits for them; a program slowed down to a few frames
-    // a second is listened to until it has sent as many as the checks need.
-    std::vector<Frame> listen(Program& program, double until, double tracked, size_t count) {
+    // Receives bundles until the capture is over and the discs have been tracked after it for
+    // kSceneFramesTracked frames of the scene. The capture is the last run of frames that
+    // found nothing, as long as the frame after it arrived at kCaptureEnd or later: before
+    // that it can only be the first frame's.
+    std::vector<Frame> listen(Program& program) {
         double start = processStart(program.pid());
         std::vector<Frame> frames;
-        double lastEmpty = 0;
-        size_t sinceEmpty = 0;
         auto enough = [&] {
-            double now = bootSeconds() - start;
-            return now >= until && now - lastEmpty >= tracked && frames.size() > count &&
-                   sinceEmpty >= count / 4;
+            EmptyRun capture = lastEmptyRun(frames);
+            return capture.found && capture.last + 1 < frames.size() &&
+                   frames[capture.last + 1].time >= kCaptureEnd &&
+                   sceneProgress(frames, {"", capture.last + 1, frames.size()}) >= kSceneFramesTracked;
         };
         for (auto deadline = std::chrono::steady_clock::now() + kPatience;
              std::chrono::steady_clock::now() < deadline && !enough();) {
@@ -140,13 +241,8 @@ protected:
                 ADD_FAILURE() << "tactilon ended by itself:\n" << data.read("stdout.txt");
                 break;
             }
-            if (auto datagram = peer.receive(100)) {
+            if (auto datagram = peer.receive(100))
                 frames.push_back(readFrame(osctest::decode(*datagram), bootSeconds() - start));
-                if (frames.back().blobs.empty())
-                    lastEmpty = frames.back().time, sinceEmpty = 0;
-                else
-                    ++sinceEmpty;
-            }
         }
         return frames;
     }
@@ -160,6 +256,33 @@ protected:
         EXPECT_GT(last.fseq, lastHeard.fseq);
         EXPECT_FALSE(peer.receive(500).has_value()) << "a bundle after the program ended";
     }
+    // Once the discs have left the captured background, every frame of the stretch finds them
+    // where the video has them, each identifier staying with one disc; its identifiers.
+    std::set<int> expectTracked(const std::vector<Frame>& frames, const Stretch& s) {
+        SCOPED_TRACE(s.what);
+        std::set<int> ids;
+        std::map<int, int> discOf; // identifier -> the scene's disc it stands for
+        for (size_t i = firstTracked(frames, s); i < s.to; ++i) {
+            const Frame& f = frames[i];
+            if (!tracked(f)) {
+                ADD_FAILURE() << "the discs are lost at " << f.time << " s (fseq " << f.fseq << "): " << f.blobs.size()
+                              << " blobs";
+                continue;
+            }
+            for (const Blob& b : f.blobs) {
+                ids.insert(b.id);
+                int nearest = 0;
+                for (int d = 1; d < testvideo::kDiscs; ++d)
+                    if (distance(b, testvideo::discCentre(d, f.sceneFrame)) <
+                        distance(b, testvideo::discCentre(nearest, f.sceneFrame)))
+                        nearest = d;
+                auto [entry, fresh] = discOf.emplace(b.id, nearest);
+                EXPECT_EQ(entry->second, nearest) << "identifier " << b.id << " at " << f.time << " s";
+            }
+        }
+        EXPECT_TRUE(ids.empty() || ids.size() == size_t(testvideo::kDiscs)) << "one identifier per disc";
+        return ids;
+    }
 
     test::TempDir data;
     osctest::UdpReceiver peer;
@@ -169,88 +292,48 @@ protected:
 } // namespace
 
 TEST_F(Tactilon, TracksTheVideosDiscsAndSendsThemUntilItIsTerminated) {
-    ASSERT_TRUE(testvideo::writeVideo(data.file("scene.avi")));
+    ASSERT_TRUE(writeSlowVideo(data.file("scene.avi")));
     data.write("settings.xml", settingsFor(peer.port(), "scene.avi", receiver));
     Program program(data);
     ASSERT_TRUE(program.started()) << program.whyNotStarted();
-    std::vector<Frame> frames = listen(program, 8.6, 1.0, 20);
+    std::vector<Frame> frames = listen(program);
     EXPECT_EQ(program.terminate(), 0) << data.read("stdout.txt");
     EXPECT_FALSE(data.read("imgui.ini").empty()) << "the panels were shut down in the working folder";
-    ASSERT_GT(frames.size(), 20u) << data.read("stdout.txt");
+    ASSERT_FALSE(frames.empty()) << data.read("stdout.txt");
     expectReleaseThenSilence(frames.back());
 
     for (size_t i = 1; i < frames.size(); ++i)
         EXPECT_GT(frames[i].fseq, frames[i - 1].fseq) << "fseq rises";
 
-    // The forced capture: from 3 s on every frame takes the current image as the background,
-    // so nothing is found until just before 6 s. It is the run of empty frames before the
-    // last tracked stretch (the very first frame is empty too: it captures the first image).
-    size_t lastEmpty = frames.size();
-    for (size_t i = frames.size(); i-- > 0 && lastEmpty == frames.size();)
-        if (frames[i].blobs.empty())
-            lastEmpty = i;
-    ASSERT_LT(lastEmpty + 5, frames.size()) << "the discs are tracked after the capture";
-    size_t firstEmpty = lastEmpty;
-    while (firstEmpty > 0 && frames[firstEmpty - 1].blobs.empty())
-        --firstEmpty;
-    const double captureStart = frames[firstEmpty].time, captureEnd = frames[lastEmpty].time;
-    EXPECT_GE(captureEnd, 5.5) << "the capture lasts until just before 6 s";
-    const bool trackedBefore = firstEmpty > 0;
-    if (trackedBefore) {
-        EXPECT_GE(captureStart, 3.0) << "no capture before 3 s";
-        // The frames sample the capture's edges: each edge is known only to within the gap
-        // between the frames around it, which a loaded machine stretches.
-        const double edgeGaps = (frames[firstEmpty].time - frames[firstEmpty - 1].time) +
-                                (frames[lastEmpty + 1].time - frames[lastEmpty].time);
-        EXPECT_NEAR(captureEnd - captureStart, 3.0, 0.5 + edgeGaps) << "three seconds of capture";
-    }
+    // The forced capture, and the discs found again after it.
+    const EmptyRun capture = lastEmptyRun(frames);
+    ASSERT_TRUE(capture.found && capture.last + 1 < frames.size()) << "the discs are found after the capture";
+    EXPECT_GE(frames[capture.last + 1].time, kCaptureEnd) << "nothing is found until the capture is over";
+    const Stretch after{"after the capture", capture.last + 1, frames.size()};
+    EXPECT_GE(sceneProgress(frames, after), kSceneFramesTracked) << "the discs are tracked after the capture";
+    std::set<int> idsAfter = expectTracked(frames, after);
 
-    // Stretches where the three discs must be tracked where the video has them: before the
-    // capture (once they have left the background of the first frame) and after it (once
-    // they have left the last captured one, and before they come round to it again).
-    double firstTracked = frames[0].time;
-    for (const Frame& f : frames)
-        if (!f.blobs.empty()) {
-            firstTracked = f.time;
-            break;
-        }
-    struct Window {
-        const char* what;
-        double from, to;
-    };
-    const Window tracked[] = {{"before the capture", firstTracked + 0.5, trackedBefore ? captureStart : 0},
-                              {"after the capture", captureEnd + 0.3, 1e9}};
-    std::vector<std::set<int>> identities;
-    for (const Window& w : tracked) {
-        SCOPED_TRACE(w.what);
-        std::set<int> ids;
-        std::map<int, int> discOf; // identifier -> the scene's disc it stands for
-        for (const Frame& f : frames) {
-            if (f.time < w.from || f.time >= w.to)
-                continue;
-            ASSERT_EQ(f.blobs.size(), size_t(testvideo::kDiscs)) << "at " << f.time << " s";
-            std::vector<testvideo::Point> found;
-            for (const Blob& b : f.blobs)
-                found.push_back({b.x, b.y}), ids.insert(b.id);
-            int sceneFrame = test::closestSceneFrame(found);
-            EXPECT_LT(test::worstDiscError(found, sceneFrame), 4.0) << "at " << f.time << " s";
-            // Each identifier stays with one disc while the discs move.
-            for (const Blob& b : f.blobs) {
-                int nearest = 0;
-                for (int d = 1; d < testvideo::kDiscs; ++d)
-                    if (distance(b, testvideo::discCentre(d, sceneFrame)) <
-                        distance(b, testvideo::discCentre(nearest, sceneFrame)))
-                        nearest = d;
-                auto [entry, fresh] = discOf.emplace(b.id, nearest);
-                EXPECT_EQ(entry->second, nearest) << "identifier " << b.id << " at " << f.time << " s";
-            }
-        }
-        EXPECT_TRUE(ids.empty() || ids.size() == size_t(testvideo::kDiscs)) << "one identifier per disc";
-        identities.push_back(ids);
+    // Before it, when the program's first frames came early enough: its first frame takes the
+    // first image as the background too, so the discs are found once they have left it.
+    std::set<int> idsBefore;
+    const Stretch before{"before the capture", 0, capture.first};
+    const bool framesBefore = std::any_of(frames.begin(), frames.begin() + long(capture.first),
+                                          [](const Frame& f) { return !f.blobs.empty(); });
+    if (framesBefore) {
+        EXPECT_GE(frames[capture.first].time, kCaptureStart) << "no capture before 3 s";
+        idsBefore = expectTracked(frames, before);
     }
-    ASSERT_FALSE(identities[1].empty()) << "no frames after the capture";
-    if (!identities[0].empty()) {
-        EXPECT_GT(*identities[1].begin(), *identities[0].rbegin()) << "identities are never reused";
+    // How long the capture lasted on the program's clock: as far as the scene moved on between
+    // the frames that found the discs just before and just after it, counted forward round the
+    // loop (so as long as those frames come within 3 s of the capture's edges).
+    const size_t last = lastTracked(frames, before), next = firstTracked(frames, after);
+    if (last < before.to && next < after.to) {
+        const int from = frames[last].sceneFrame, to = frames[next].sceneFrame;
+        EXPECT_GE((to - from + testvideo::kFrames) % testvideo::kFrames, kCaptureSceneFrames)
+            << "the capture lasts 3 s: the scene moved on from frame " << from << " to " << to;
+    }
+    if (!idsBefore.empty() && !idsAfter.empty()) {
+        EXPECT_GT(*idsAfter.begin(), *idsBefore.rbegin()) << "identities are never reused";
     }
 }
 

@@ -11,7 +11,7 @@
 // the fingertips moving as far between two of its frames as at full speed, instead of
 // skipping frames and seeing them jump. Every rule counts frames taken, never time. The end
 // is the scene's: listening stops once the program has taken a frame past the loop's last
-// touch.
+// touch, however long that takes; only a program that stops taking frames fails for time.
 
 #include <cstdio>
 #include <filesystem>
@@ -36,9 +36,9 @@ namespace fs = std::filesystem;
 
 // The loop's last lift-off is at 59.9 s and its last hand has left by 60.9 s.
 constexpr long kLastFrame = long(61.0 * 30);
-// How long the program may take to get there: the scene's 61 s at full speed, 7.5 minutes at
-// 4 frames a second, and a slow start.
-constexpr double kPatienceSeconds = 900;
+// How long the program may take to start and then to take each further frame: the loop takes
+// 61 s at full speed, and half an hour at one frame a second.
+constexpr double kPatienceSeconds = 120;
 // Touches farther than this from every touching fingertip count as false.
 constexpr double kMatchRadius = 6;
 
@@ -53,6 +53,11 @@ void copyDemo(const test::TempDir& data, int port) {
     ASSERT_NE(element, nullptr) << "the demo's settings.xml names the TUIO port";
     element->Clear();
     element->LinkEndChild(new TiXmlText(std::to_string(port)));
+    if (int fps = test::testFrameRateLimit()) {
+        auto* limit = new TiXmlElement("fps_limitation");
+        limit->LinkEndChild(new TiXmlText(std::to_string(fps)));
+        settings.RootElement()->LinkEndChild(limit);
+    }
     ASSERT_TRUE(settings.SaveFile());
 }
 
@@ -105,6 +110,7 @@ TEST(TactilonOnTheSimulatedTable, FindsEveryTouchOfALoopAndNothingElse) {
     touchquality::TuioFrameAssembler frames;
     size_t refused = 0;
     bool ended = false;
+    long taken = -1; // the last frame the program took
     for (double until = touchquality::monotonicSeconds() + kPatienceSeconds;
          touchquality::monotonicSeconds() < until;) {
         std::string error;
@@ -115,13 +121,17 @@ TEST(TactilonOnTheSimulatedTable, FindsEveryTouchOfALoopAndNothingElse) {
             ended = true;
             break;
         }
-        if (lastTruthFrame(truthFile) >= kLastFrame)
+        if (long last = lastTruthFrame(truthFile); last > taken) {
+            taken = last;
+            until = touchquality::monotonicSeconds() + kPatienceSeconds;
+        }
+        if (taken >= kLastFrame)
             break;
     }
     ASSERT_FALSE(ended) << "tactilon ended by itself:\n" << data.read("stdout.txt");
     EXPECT_EQ(program.terminate(), 0) << data.read("stdout.txt");
     EXPECT_EQ(refused, 0u) << "datagrams that are no 2Dblb frame";
-    ASSERT_GE(lastTruthFrame(truthFile), kLastFrame) << "the program did not get through the loop in time";
+    ASSERT_GE(lastTruthFrame(truthFile), kLastFrame) << "the program stopped taking frames at " << taken;
 
     std::vector<touchquality::TruthFrame> truth;
     std::string error;

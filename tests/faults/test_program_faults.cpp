@@ -28,7 +28,7 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(60);
 
 std::string settings(int port, const std::string& video) {
-    return "<ofxImGuiParameter>\n"
+    return "<ofxImGuiParameter>\n" + test::frameRateLimitSetting() +
            "    <TUIO><Port>" +
            std::to_string(port) +
            "</Port></TUIO>\n"
@@ -71,13 +71,16 @@ const std::string frameWithoutInput = "tex.isAllocated() == false\n";
 
 class ProgramFaults : public ::testing::Test {
 protected:
-    // Waits until `count` frames have arrived; false when the program ends or patience runs out.
+    // Waits until `count` frames have arrived, with patience for each; false when the program
+    // ends or sends none for that long.
     bool receiveFrames(test::TactilonProgram& program, int count) {
         int frames = 0;
         for (auto until = std::chrono::steady_clock::now() + kPatience;
              frames < count && std::chrono::steady_clock::now() < until && !program.hasEnded();)
-            if (auto datagram = peer.receive(100); datagram && fseqOf(*datagram))
+            if (auto datagram = peer.receive(100); datagram && fseqOf(*datagram)) {
                 ++frames;
+                until = std::chrono::steady_clock::now() + kPatience;
+            }
         return frames >= count;
     }
 
@@ -90,18 +93,15 @@ protected:
 TEST_F(ProgramFaults, AWriteBeyondTheFileSizeLimitFailsWithoutEndingTheProgram) {
     ASSERT_TRUE(testvideo::writeVideo(data.file("scene.avi")));
     data.write("settings.xml", settings(peer.port(), "scene.avi"));
-    // No file of the program's may grow at all. ImGui writes "imgui.ini" a few seconds after
-    // its windows first show, and again at the end: each write fails (EFBIG). Its output goes
-    // where no limit applies.
+    // No file of the program's may grow at all. The one it writes here is ImGui's
+    // "imgui.ini", when it ends (its windows never move on the test's X server, so nothing
+    // makes ImGui save sooner): that write fails (EFBIG). Its output goes where no limit
+    // applies.
     test::ChildOptions options;
     options.fileSizeLimit = 0;
     test::TactilonProgram program(data, {}, options);
     ASSERT_TRUE(program.started()) << program.whyNotStarted();
-    // Past the first write of imgui.ini (5 s after the windows showed).
-    EXPECT_TRUE(receiveFrames(program, 30));
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-         std::chrono::steady_clock::now() < until && !program.hasEnded();)
-        peer.receive(100);
+    EXPECT_TRUE(receiveFrames(program, 30)) << "it runs under the limit";
     EXPECT_FALSE(program.hasEnded()) << "status " << program.terminate(std::chrono::seconds(0));
     EXPECT_EQ(program.terminate(kPatience), 0) << "a clean end, not SIGXFSZ (" << 128 + SIGXFSZ << ")";
     EXPECT_EQ(data.read("imgui.ini"), "") << "nothing could be written";
@@ -112,7 +112,8 @@ TEST_F(ProgramFaults, AWriteBeyondTheFileSizeLimitFailsWithoutEndingTheProgram) 
 TEST_F(ProgramFaults, TheSensorStopsForAWhileThePipelineGoesOnAndFramesFlowAgain) {
     data.write("settings.xml", settings(peer.port(), ""));
     // The 60th to 150th frames the front end asks for fail to come: 3 s at 30 frames a
-    // second, longer on a slower machine.
+    // second, longer on a slower machine. Patience is for each frame: a program that goes on
+    // sending them, however slowly, is waited for.
     test::TactilonProgram program(data, {"TACTILON_SENSOR=fail:latest:-2147467259@60-150"});
     ASSERT_TRUE(program.started()) << program.whyNotStarted();
 
@@ -123,10 +124,12 @@ TEST_F(ProgramFaults, TheSensorStopsForAWhileThePipelineGoesOnAndFramesFlowAgain
     // TUIO frames before the stop is said, while it lasts, and after frames come again.
     int frames[3] = {0, 0, 0};
     int phase = 0;
-    for (auto until = std::chrono::steady_clock::now() + 3 * kPatience;
+    for (auto until = std::chrono::steady_clock::now() + kPatience;
          frames[2] < 30 && std::chrono::steady_clock::now() < until && !program.hasEnded();) {
-        if (auto datagram = peer.receive(100); datagram && fseqOf(*datagram))
+        if (auto datagram = peer.receive(100); datagram && fseqOf(*datagram)) {
             ++frames[phase];
+            until = std::chrono::steady_clock::now() + kPatience;
+        }
         const std::string out = data.read("stdout.txt");
         if (phase == 0 && out.find(stopped) != std::string::npos)
             phase = 1;

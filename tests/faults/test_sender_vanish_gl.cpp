@@ -68,22 +68,34 @@ TEST_F(SenderVanishes, AWriterStuckHalfWayThroughAFrameNeverHandsItOverAndThenCo
     startApp();
     test::SegmentForge forge(quietName);
     test::ForgedHeader header;
-    header.publishedNanos = test::nowNanos();
-    forge.write(header, std::vector<uint8_t>(48, 200));
-    ASSERT_TRUE(updateUntil([&] { return receiving(); }));
+    // The writer at work, stamping its header now. A receiver takes a sender that has not
+    // stamped for 2 s of the system's clock for one that stopped, so until the writer is to
+    // count as stuck it publishes before every update, however slowly the updates run.
+    auto publish = [&](const std::vector<uint8_t>& pixels) {
+        header.publishedNanos = test::nowNanos();
+        forge.write(header, pixels);
+    };
+    const std::vector<uint8_t> wholeFrame(48, 200);
+    publish(wholeFrame);
+    ASSERT_TRUE(updateUntil([&] {
+        publish(wholeFrame); // the same frame again: only fresh
+        return receiving();
+    }));
     update();
     ASSERT_EQ(app->filterChain.rawTexture.getWidth(), 4);
     const cv::Mat whole = filtertest::readRed(app->filterChain.rawTexture);
 
-    // The writer starts the next frame (the sequence odd) and dies half way through its pixels.
+    // The writer starts the next frame (the sequence odd) and is still half way through its
+    // pixels at each update; then it stops there.
     header.sequence = 3;
     header.frame = 2;
     std::vector<uint8_t> half(48, 200);
     std::fill(half.begin(), half.begin() + 24, 0);
-    forge.write(header, half);
     std::string out = printed([&] {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
+            publish(half);
             update();
+        }
     });
     EXPECT_EQ(out, "") << "while the writer may still finish, the last whole frame stands";
     EXPECT_TRUE(receiving());

@@ -37,15 +37,31 @@ protected:
         EXPECT_TRUE(child->started());
         return child;
     }
-    // Keeps asking until the receiver connects (the child needs a moment to start).
-    bool connectWithin(SpoutReceiver& receiver) {
+    // Keeps asking until the receiver connects (the child needs a moment to start); false
+    // when patience runs out, or at once when the given sender has ended.
+    bool connectWithin(SpoutReceiver& receiver, test::ChildProcess* sender = nullptr) {
         for (auto until = Clock::now() + kPatience; Clock::now() < until;) {
             std::strncpy(buffer, name.c_str(), sizeof buffer - 1);
             if (receiver.CreateReceiver(buffer, w, h))
                 return true;
+            if (sender && sender->hasEnded())
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
+    }
+    // A sender that ends by itself after its last frame, connected to before it does: one
+    // that a loaded machine let finish before the receiver got to it is followed by one that
+    // sends four times as many frames.
+    std::unique_ptr<test::ChildProcess> connectToFiniteSender(SpoutReceiver& receiver) {
+        for (long frames = 150; frames <= 150 * 64; frames *= 4) {
+            auto child = startSender({"--fps", "30", "--frames", std::to_string(frames)});
+            if (connectWithin(receiver, child.get()))
+                return child;
+            if (!child->hasEnded() || child->wait() != 0)
+                return nullptr;
+        }
+        return nullptr;
     }
     // The scene's discs in a received texture.
     static std::vector<testvideo::Point> discsIn(const test::Texture& texture, unsigned width, unsigned height) {
@@ -168,8 +184,7 @@ TEST_F(SenderProcessTest, TheEndOfTheSenderIsNoticedAndItsNameFreed) {
         int exitCode;
     };
     const Ending endings[] = {
-        // Long enough to be connected to before it ends, even on a loaded machine.
-        {"last frame sent", {"--fps", "30", "--frames", "150"}, 0, 0},
+        {"last frame sent", {}, 0, 0}, // see connectToFiniteSender
         {"interrupted", {"--fps", "60"}, SIGINT, 0},
         {"terminated", {"--fps", "60"}, SIGTERM, 0},
         {"killed: left behind, goes stale", {"--fps", "60"}, SIGKILL, 128 + SIGKILL},
@@ -177,15 +192,25 @@ TEST_F(SenderProcessTest, TheEndOfTheSenderIsNoticedAndItsNameFreed) {
     for (const Ending& ending : endings) {
         name = test::uniqueSenderName("end");
         test::SegmentForge cleanup(name); // removes what a killed sender leaves
-        auto child = startSender(ending.args);
         SpoutReceiver receiver;
-        ASSERT_TRUE(connectWithin(receiver)) << ending.what;
+        std::unique_ptr<test::ChildProcess> child;
+        if (ending.signal) {
+            child = startSender(ending.args);
+            ASSERT_TRUE(connectWithin(receiver)) << ending.what;
+        } else {
+            child = connectToFiniteSender(receiver);
+            ASSERT_TRUE(child) << ending.what;
+        }
         test::Texture texture{GLsizei(w), GLsizei(h)};
         if (ending.signal)
             child->signal(ending.signal);
+        // Noticed within the patience after the end; one that ends by itself sends its frames
+        // first, however long they take.
         bool noticed = false;
         for (auto until = Clock::now() + kPatience; !noticed && Clock::now() < until;) {
             noticed = !receiver.ReceiveTexture(buffer, w, h, texture.id, GL_TEXTURE_2D, false, 0);
+            if (!ending.signal && !child->hasEnded())
+                until = Clock::now() + kPatience;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_TRUE(noticed) << ending.what;
