@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -144,6 +145,63 @@ TEST_F(FileTest, ALinkPlantedAtATemporaryNameRedirectsNothing) {
     EXPECT_EQ(dir.read("settings.xml"), "new text");
 }
 
+// A link or a folder planted at the very name a save is about to make: the save takes
+// another name and writes only its own file.
+TEST_F(FileTest, WhatIsPlantedAtTheNameASaveMakesReceivesNothing) {
+    static std::string victim, planted, folder;
+    elsewhere.write("victim.txt", "untouched");
+    victim = elsewhere.file("victim.txt");
+    folder = dir.path();
+    dir.write("settings.xml", "old");
+    struct Plant {
+        const char* what;
+        bool (*make)(const std::string& at);
+    };
+    const Plant plants[] = {
+        {"a link to another file", [](const std::string& at) { return ::symlink(victim.c_str(), at.c_str()) == 0; }},
+        {"a dangling link", [](const std::string& at) { return ::symlink((victim + ".new").c_str(), at.c_str()) == 0; }},
+        {"a folder", [](const std::string& at) { return ::mkdir(at.c_str(), 0700) == 0; }},
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.what);
+        static const Plant* current;
+        static int calls;
+        current = &plant, calls = 0;
+        // The first name drawn is planted after the clean-up has run, just before the save
+        // makes its file; the second is free.
+        of::priv::temporarySuffixSource = [] {
+            if (calls++ > 0)
+                return std::string("bbbbbbbbbbbb");
+            planted = folder + "/settings.xml.tmp-aaaaaaaaaaaa";
+            EXPECT_TRUE(current->make(planted));
+            return std::string("aaaaaaaaaaaa");
+        };
+        std::string why;
+        const bool saved = ofBufferToFile(dir.file("settings.xml"), ofBuffer("new text"), &why);
+        of::priv::temporarySuffixSource = nullptr;
+        ASSERT_TRUE(saved) << why;
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(elsewhere.read("victim.txt"), "untouched");
+        EXPECT_FALSE(fs::exists(victim + ".new"));
+        EXPECT_FALSE(isLink(dir.file("settings.xml")));
+        EXPECT_EQ(dir.read("settings.xml"), "new text");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(planted))) << "what was planted is left where it is";
+        fs::remove(planted);
+    }
+}
+
+// The name saves of earlier versions made, "<name>.tmp" and the process number, is no
+// longer used: what another user put there is not in the save's way.
+TEST_F(FileTest, TheNameOfAnEarlierVersionsTemporaryFileIsNotInTheWay) {
+    dir.write("settings.xml", "old");
+    const std::string guessed = dir.file("settings.xml.tmp" + std::to_string(::getpid()));
+    ASSERT_EQ(::mkdir(guessed.c_str(), 0700), 0); // a folder: the clean-up leaves it alone
+    std::string why;
+    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("new text"), &why)) << why;
+    EXPECT_EQ(dir.read("settings.xml"), "new text");
+    EXPECT_TRUE(fs::is_directory(guessed));
+}
+
 TEST_F(FileTest, ALinkAtTheFileIsReplacedAndWhatItPointsToIsLeftAsItWas) {
     elsewhere.write("target.xml", "the operator's other file");
     ::chmod(elsewhere.file("target.xml").c_str(), 0640);
@@ -213,6 +271,24 @@ TEST_F(FileTest, AReplacedFileKeepsItsOwner) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
+// A link in the place of the file hands on the mode of what it points to, never its owner:
+// a save of root's over a link another user planted stays root's.
+TEST_F(FileTest, ALinksTargetGivesItsModeButNotItsOwner) {
+    requireRoot();
+    const uid_t nobody = 65534;
+    elsewhere.write("theirs.xml", "their file");
+    ASSERT_EQ(::chown(elsewhere.file("theirs.xml").c_str(), nobody, nobody), 0);
+    ::chmod(elsewhere.file("theirs.xml").c_str(), 0640);
+    fs::create_symlink(elsewhere.file("theirs.xml"), dir.file("settings.xml"));
+    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("root's settings")));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("settings.xml").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(elsewhere.read("theirs.xml"), "their file");
+}
+
 // [SECTION] What is not replaced, and what is cleared away
 
 TEST_F(FileTest, WhatIsNotARegularFileIsNotReplaced) {
@@ -277,4 +353,27 @@ TEST_F(FileTest, SavesInARowLeaveOnlyTheirFile) {
         ASSERT_TRUE(ofBufferToFile(dir.file("w2c.txt"), ofBuffer("matrix " + std::to_string(i))));
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"w2c.txt"});
     EXPECT_EQ(dir.read("w2c.txt"), "matrix 2");
+}
+
+// Two processes saving the same file over and over: neither's clean-up takes the other's
+// file in the making for a leftover of a save cut short.
+TEST_F(FileTest, SavesOfTwoProcessesAtOnceAllSucceed) {
+    const std::string path = dir.file("settings.xml");
+    constexpr int saves = 1500;
+    auto saveAll = [&](const char* text) {
+        int failed = 0;
+        for (int i = 0; i < saves; ++i)
+            failed += ofBufferToFile(path, ofBuffer(text)) ? 0 : 1;
+        return failed;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(saveAll("the child's") == 0 ? 0 : 1);
+    const int failedHere = saveAll("the parent's");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(failedHere, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of the other process failed";
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"settings.xml"});
 }

@@ -35,6 +35,9 @@ struct Permissions {
     mode_t mode;
     uid_t owner;
     gid_t group;
+    // The owner is taken only from a regular file at the name: a link there may be anyone's,
+    // and a file of root's handed to the link's target's owner would be theirs to rewrite.
+    bool keepOwner;
 };
 
 struct Folder {
@@ -64,10 +67,12 @@ std::optional<std::string> openFolder(const std::string& path, Folder& folder) {
 }
 
 std::optional<Permissions> permissionsOf(int dir, const std::string& name) {
-    struct stat st {};
+    struct stat st {}, entry {};
     if (::fstatat(dir, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    return Permissions{st.st_mode & 0777, st.st_uid, st.st_gid};
+    const bool regularAtName =
+        ::fstatat(dir, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode);
+    return Permissions{st.st_mode & 0777, st.st_uid, st.st_gid, regularAtName};
 }
 
 // "" when the name holds nothing, a regular file or a link (which is replaced, not followed);
@@ -143,6 +148,8 @@ void removeLeftovers(const Folder& folder) {
 // [SECTION] The temporary file
 
 std::string randomSuffix() {
+    if (of::priv::temporarySuffixSource)
+        return of::priv::temporarySuffixSource();
     static std::random_device source;
     static const char digits[] = "0123456789abcdef";
     std::string suffix;
@@ -154,6 +161,16 @@ std::string randomSuffix() {
     return suffix;
 }
 
+// Locks the file just made and tells whether its name still leads to it: between the two,
+// another process's clean-up may have taken it for a leftover and removed it. Once locked
+// and still named, no clean-up removes it.
+bool holdsItsName(int dir, const std::string& name, int fd) {
+    struct stat opened {}, named {};
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+           ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
 // Makes the temporary file, locked; its descriptor, or -1 with errno set.
 int makeTemporary(const Folder& folder, bool replacing, std::string& temp) {
     // A file that replaces another is made readable by its owner alone until it has the
@@ -162,12 +179,14 @@ int makeTemporary(const Folder& folder, bool replacing, std::string& temp) {
     for (int attempt = 0; attempt < namingAttempts; ++attempt) {
         temp = folder.name + std::string(tempInfix) + randomSuffix();
         int fd = ::openat(folder.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            ::flock(fd, LOCK_EX);
-            return fd;
-        }
-        if (errno != EEXIST)
+        if (fd < 0 && errno != EEXIST)
             return -1;
+        if (fd < 0)
+            continue;
+        if (holdsItsName(folder.fd, temp, fd))
+            return fd;
+        // Another save's clean-up took the file between its making and its lock.
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
@@ -192,8 +211,10 @@ bool writeAll(int fd, const ofBuffer& buffer) {
 // be refused (only root gives a file away); the file then stays its maker's, with bits no
 // more open than the replaced file's.
 void applyPermissions(int fd, const Permissions& permissions) {
-    [[maybe_unused]] const bool owned = ::fchown(fd, permissions.owner, permissions.group) == 0 ||
-                                        ::fchown(fd, uid_t(-1), permissions.group) == 0;
+    if (permissions.keepOwner) {
+        [[maybe_unused]] const bool owned = ::fchown(fd, permissions.owner, permissions.group) == 0 ||
+                                            ::fchown(fd, uid_t(-1), permissions.group) == 0;
+    }
     [[maybe_unused]] const bool set = ::fchmod(fd, permissions.mode) == 0;
 }
 
@@ -241,6 +262,8 @@ bool replace(const std::string& path, const ofBuffer& buffer, const std::string*
 }
 
 } // namespace
+
+std::string (*of::priv::temporarySuffixSource)() = nullptr;
 
 bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why) {
     return replace(path, buffer, nullptr, why);

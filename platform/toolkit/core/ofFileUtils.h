@@ -63,13 +63,14 @@ std::string ofFileSizeText(size_t bytes);
 //   to is left as it was. A folder, FIFO, device or socket there is not replaced: the write
 //   fails;
 // - the new file keeps the permission bits of the file it replaces (of the one a link there
-//   points to) and, where the system allows, its owner; a file made anew gets 0666 less the
-//   umask.
+//   points to) and, where the system allows, the owner of a regular file it replaces (never
+//   the owner of a link's target); a file made anew gets 0666 less the umask.
 // Returns whether it succeeded; on failure `why`, when given, names the step and the reason,
 // as in "cannot write: File too large".
 bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why = nullptr);
 // The same, for a copy of another file (a backup): the new file takes the permission bits
-// and owner of `original`, so that a copy is never readable by more users than the original.
+// of `original` (and its owner, when it is a regular file, not a link), so that a copy is
+// never readable by more users than the original.
 bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, const std::string& original,
                     std::string* why);
 
@@ -98,4 +99,9 @@ const char* specialFileKind(unsigned int mode);
 // The text written as ofBufferToFile writes it; a failure gives one error line under the
 // module: couldn't write "<path>" (<why>); the file there is left as it was.
 bool writeFileOrLogError(const std::string& module, const std::string& path, const std::string& text);
+
+// Where the 12 digits of a save's temporary name come from; null (the default) for the
+// system's random source. Tests put a source of their own here to plant something at the
+// very name a save is about to make.
+extern std::string (*temporarySuffixSource)();
 } // namespace of::priv
