@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "SenderName.h"
@@ -17,6 +18,12 @@ namespace {
 // Reads retried when the writer changes the frame under the copy; after that the frame is
 // left for the next call rather than waiting for a busy writer.
 constexpr int kReadAttempts = 4;
+// How long a sender just opened may go on writing one frame before it counts as one that
+// never finishes a frame: a working writer copies even the largest frame the limits let
+// through (8192 x 8192) in well under this, a 1920 x 1080 one in a few milliseconds. The
+// looks are a millisecond apart.
+constexpr uint64_t kMidFrameNanos = 100'000'000;
+constexpr long kMidFrameLookNanos = 1'000'000;
 // Why a segment is refused whose sender has not published for kStaleAfterNanos.
 const char* const kStopped = "the sender stopped publishing";
 
@@ -149,14 +156,19 @@ bool SharedFrameReader::follow() {
 }
 
 bool SharedFrameReader::isMidFrame() {
-    for (int attempt = 0; attempt < kReadAttempts && fd >= 0; ++attempt) {
+    SharedFrameHeader first{};
+    // A header that turned invalid is for the next read to find.
+    if (fd < 0 || !readHeader(first) || (first.sequence & 1) == 0)
+        return false;
+    for (const uint64_t until = monotonicNanos() + kMidFrameNanos; monotonicNanos() < until;) {
+        const timespec pause{0, kMidFrameLookNanos};
+        nanosleep(&pause, nullptr);
         SharedFrameHeader now{};
-        // A header that turned invalid is for the next read to find.
-        if (!readHeader(now) || (now.sequence & 1) == 0)
+        // A sequence that moved on is a writer at work, one frame whole since the first look.
+        if (!readHeader(now) || now.sequence != first.sequence)
             return false;
-        sched_yield();
     }
-    return fd >= 0;
+    return true;
 }
 
 bool SharedFrameReader::readHeader(SharedFrameHeader& out) {

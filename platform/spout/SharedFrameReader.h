@@ -77,9 +77,9 @@ public:
     // Whether the last open found a sender that stopped publishing: one that is gone rather
     // than garbage, and whose name is free to come back under.
     bool foundStoppedSender() const { return stopped; }
-    // Whether the open segment shows a frame being written at each of a few looks in a row,
-    // as one does whose writer never finishes a frame (a working writer is seen so only
-    // while it copies one, and is whole again at a later look).
+    // Whether the open segment shows one and the same frame being written at every look for
+    // a tenth of a second, as one does whose writer never finishes a frame (a working writer
+    // is seen so only while it copies one, and has moved on at a later look).
     bool isMidFrame();
     void close();
     // Copies the newest frame into `pixels` (resized to width x height x 4 bytes). Unless it

@@ -349,6 +349,50 @@ TEST(ForgedSegment, AWriterStuckMidFrameYieldsNoFrameAndThenCountsAsGone) {
     EXPECT_EQ(reader.read(got), Result::Gone);
 }
 
+// A writer that publishes large frames back to back shows a frame being written most of the
+// time; it is still a working writer, never one that shows no whole frame.
+TEST(SharedFrames, AWriterPublishingBackToBackIsNeverTakenForOneStuckMidFrame) {
+    std::string name = test::uniqueSenderName("busy");
+    SharedFrameWriter writer;
+    ASSERT_EQ(writer.create(name, 1920, 1080, spout::kFormatBGRA8), "");
+    const std::vector<uint8_t> frame = ramp(size_t(1920) * 1080 * 4, 3);
+    ASSERT_TRUE(writer.publish(frame.data(), 1920 * 4, false));
+    std::atomic<bool> done{false};
+    std::atomic<int> published{0};
+    std::thread publisher([&] {
+        while (!done)
+            published += writer.publish(frame.data(), 1920 * 4, false);
+    });
+    while (published < 2)
+        std::this_thread::yield();
+    int midFrame = 0;
+    for (int i = 0; i < 20; ++i) {
+        SharedFrameReader reader;
+        ASSERT_EQ(reader.open(name), "");
+        midFrame += reader.isMidFrame();
+    }
+    done = true;
+    publisher.join();
+    // Looks that stop at a whole frame only would take it for a stuck one at nearly every
+    // open; a machine so busy that it leaves the publisher off its core for a tenth of a
+    // second may cost one.
+    EXPECT_LE(midFrame, 2) << "opens that took a working writer for a stuck one, of 20";
+}
+
+TEST(ForgedSegment, AWriterStuckMidFrameIsToldFromOneAtWork) {
+    std::string name = test::uniqueSenderName("stuck");
+    test::SegmentForge forge(name);
+    test::ForgedHeader h;
+    h.sequence = 3;
+    forge.write(h, ramp(48, 1));
+    SharedFrameReader reader;
+    ASSERT_EQ(reader.open(name), "");
+    EXPECT_TRUE(reader.isMidFrame());
+    h.sequence = 4;
+    forge.write(h, ramp(48, 1));
+    EXPECT_FALSE(reader.isMidFrame());
+}
+
 TEST(ForgedSegment, ASegmentShrunkAndRegrownWhileReadingNeverCrashesTheReader) {
     // With a memory mapping, reading past a segment that another process just cut raises
     // SIGBUS; this hammers the reader with exactly that.
