@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,7 +262,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tactilon-soak: %s\n", listener.error().c_str());
         return 2;
     }
-    test::TempDir folder;
+    std::optional<test::TempDir> made;
+    try {
+        made.emplace();
+    } catch (const std::exception& e) { // no temporary folder (a bad TMPDIR, a full disk)
+        std::fprintf(stderr, "tactilon-soak: %s\n", e.what());
+        return 2;
+    }
+    const test::TempDir& folder = *made;
     const std::string data = folder.file("data");
     if (problem = soak::prepareData(o.data, data, listener.port()); !problem.empty()) {
         std::fprintf(stderr, "tactilon-soak: %s\n", problem.c_str());

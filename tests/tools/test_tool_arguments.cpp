@@ -118,6 +118,22 @@ TEST_F(ToolArguments, TheSoakNamesAProgramItCannotRun) {
         });
 }
 
+// Without a folder for its temporary files the soak cannot run, and says why.
+TEST_F(ToolArguments, TheSoakSaysWhenItCannotMakeItsTemporaryFolder) {
+    test::ChildOptions options;
+    options.folder = dir.path();
+    options.errors = dir.file("errors.txt");
+    options.environment = {"TMPDIR=" + dir.file("no-such-folder")};
+    test::ChildProcess child(TACTILON_SOAK, {"--program", "/bin/true", "--data", dir.path(), "--seconds", "5"}, options);
+    EXPECT_EQ(child.wait(), 2);
+    const std::string errors = dir.read("errors.txt");
+    EXPECT_EQ(errors.rfind("tactilon-soak: cannot make a temporary folder: the folder for them (TMPDIR) is not "
+                           "usable: ",
+                           0),
+              0u)
+        << errors;
+}
+
 // A file that passes for a program until it is run is refused once the run tries to start it.
 TEST_F(ToolArguments, TheSoakSaysWhenItsProgramCannotStart) {
     dir.write("tactilon", "no program at all");

@@ -1,6 +1,8 @@
 #include "TempDir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,11 +14,16 @@ namespace fs = std::filesystem;
 namespace test {
 
 TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tactilon-test-XXXXXX").string();
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error)
+        throw std::runtime_error("cannot make a temporary folder: the folder for them (TMPDIR) is not usable: " +
+                                 error.message());
+    std::string pattern = (base / "tactilon-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data()))
-        throw std::runtime_error("cannot make a temporary folder");
+        throw std::runtime_error("cannot make a temporary folder \"" + pattern + "\": " + std::strerror(errno));
     dir = buffer.data();
 }
 
