@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "SpecialFiles.h"
@@ -148,32 +149,28 @@ TEST_F(FileTest, ALinkPlantedAtATemporaryNameRedirectsNothing) {
 // A link or a folder planted at the very name a save is about to make: the save takes
 // another name and writes only its own file.
 TEST_F(FileTest, WhatIsPlantedAtTheNameASaveMakesReceivesNothing) {
-    static std::string victim, planted, folder;
     elsewhere.write("victim.txt", "untouched");
-    victim = elsewhere.file("victim.txt");
-    folder = dir.path();
+    const std::string victim = elsewhere.file("victim.txt");
+    const std::string planted = dir.file("settings.xml.tmp-aaaaaaaaaaaa");
     dir.write("settings.xml", "old");
     struct Plant {
         const char* what;
-        bool (*make)(const std::string& at);
+        std::function<bool()> make;
     };
     const Plant plants[] = {
-        {"a link to another file", [](const std::string& at) { return ::symlink(victim.c_str(), at.c_str()) == 0; }},
-        {"a dangling link", [](const std::string& at) { return ::symlink((victim + ".new").c_str(), at.c_str()) == 0; }},
-        {"a folder", [](const std::string& at) { return ::mkdir(at.c_str(), 0700) == 0; }},
+        {"a link to another file", [&] { return ::symlink(victim.c_str(), planted.c_str()) == 0; }},
+        {"a dangling link", [&] { return ::symlink((victim + ".new").c_str(), planted.c_str()) == 0; }},
+        {"a folder", [&] { return ::mkdir(planted.c_str(), 0700) == 0; }},
     };
     for (const Plant& plant : plants) {
         SCOPED_TRACE(plant.what);
-        static const Plant* current;
-        static int calls;
-        current = &plant, calls = 0;
+        int calls = 0;
         // The first name drawn is planted after the clean-up has run, just before the save
         // makes its file; the second is free.
-        of::priv::temporarySuffixSource = [] {
+        of::priv::temporarySuffixSource = [&] {
             if (calls++ > 0)
                 return std::string("bbbbbbbbbbbb");
-            planted = folder + "/settings.xml.tmp-aaaaaaaaaaaa";
-            EXPECT_TRUE(current->make(planted));
+            EXPECT_TRUE(plant.make());
             return std::string("aaaaaaaaaaaa");
         };
         std::string why;

@@ -20,10 +20,12 @@ struct Refusal {
 class ToolArguments : public ::testing::Test {
 protected:
     // Runs the tool in the temporary folder; its exit status and standard error.
-    std::pair<int, std::string> run(const std::string& tool, const std::vector<std::string>& args) {
+    std::pair<int, std::string> run(const std::string& tool, const std::vector<std::string>& args,
+                                    const std::vector<std::string>& environment = {}) {
         test::ChildOptions options;
         options.folder = dir.path();
         options.errors = dir.file("errors.txt");
+        options.environment = environment;
         test::ChildProcess child(tool, args, options);
         int status = child.wait();
         return {status, dir.read("errors.txt")};
@@ -120,13 +122,9 @@ TEST_F(ToolArguments, TheSoakNamesAProgramItCannotRun) {
 
 // Without a folder for its temporary files the soak cannot run, and says why.
 TEST_F(ToolArguments, TheSoakSaysWhenItCannotMakeItsTemporaryFolder) {
-    test::ChildOptions options;
-    options.folder = dir.path();
-    options.errors = dir.file("errors.txt");
-    options.environment = {"TMPDIR=" + dir.file("no-such-folder")};
-    test::ChildProcess child(TACTILON_SOAK, {"--program", "/bin/true", "--data", dir.path(), "--seconds", "5"}, options);
-    EXPECT_EQ(child.wait(), 2);
-    const std::string errors = dir.read("errors.txt");
+    auto [status, errors] = run(TACTILON_SOAK, {"--program", "/bin/true", "--data", dir.path(), "--seconds", "5"},
+                                {"TMPDIR=" + dir.file("no-such-folder")});
+    EXPECT_EQ(status, 2) << errors;
     EXPECT_EQ(errors.rfind("tactilon-soak: cannot make a temporary folder: the folder for them (TMPDIR) is not "
                            "usable: ",
                            0),

@@ -263,7 +263,7 @@ bool replace(const std::string& path, const ofBuffer& buffer, const std::string*
 
 } // namespace
 
-std::string (*of::priv::temporarySuffixSource)() = nullptr;
+std::function<std::string()> of::priv::temporarySuffixSource;
 
 bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why) {
     return replace(path, buffer, nullptr, why);

@@ -4,6 +4,7 @@
 // Relative paths given to the program (settings files, control points) are resolved against
 // the data folder: by default "data/" beside the executable; the program may set another root.
 
+#include <functional>
 #include <string>
 
 void ofSetDataPathRoot(const std::string& root);
@@ -103,5 +104,5 @@ bool writeFileOrLogError(const std::string& module, const std::string& path, con
 // Where the 12 digits of a save's temporary name come from; null (the default) for the
 // system's random source. Tests put a source of their own here to plant something at the
 // very name a save is about to make.
-extern std::string (*temporarySuffixSource)();
+extern std::function<std::string()> temporarySuffixSource;
 } // namespace of::priv
