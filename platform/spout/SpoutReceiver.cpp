@@ -8,6 +8,7 @@
 #include "SharedFrame.h"
 #include "SharedFrameWriter.h"
 #include "TexturePixels.h"
+#include "ofLog.h"
 
 bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int& height, bool useActive) {
     ReleaseReceiver();
@@ -66,7 +67,7 @@ bool SpoutReceiver::ReceiveTexture(char* /*name*/, unsigned int& width, unsigned
     const std::string senderName = reader.getName();
     switch (reader.read(pixels)) {
     case spout::SharedFrameReader::Result::Gone:
-        std::printf("[SpoutReceiver] '%s' is gone: %s\n", spout::printableName(senderName).c_str(),
+        std::printf("[SpoutReceiver] '%s' is gone: %s\n", ofPrintableText(senderName).c_str(),
                     reader.getError().c_str());
         std::fflush(stdout);
         ReleaseReceiver();
@@ -129,7 +130,7 @@ void SpoutReceiver::reportRefusal(const std::string& senderName, const std::stri
     if (refusal == lastRefusal)
         return;
     lastRefusal = refusal;
-    std::printf("[SpoutReceiver] '%s'%s\n", spout::printableName(senderName).c_str(), said.c_str());
+    std::printf("[SpoutReceiver] '%s'%s\n", ofPrintableText(senderName).c_str(), said.c_str());
     std::fflush(stdout);
 }
 
@@ -146,7 +147,7 @@ void SpoutReceiver::reportPassedOver(const std::vector<spout::PassedOverSender>&
         }
         passedOverSaid.insert(sender.name);
         // The owner's name is looked up here, for a line that is said, never per look.
-        std::printf("[SpoutReceiver] '%s' is passed over: %s\n", spout::printableName(sender.name).c_str(),
+        std::printf("[SpoutReceiver] '%s' is passed over: %s\n", ofPrintableText(sender.name).c_str(),
                     spout::whyPassedOver(sender).c_str());
     }
     std::fflush(stdout);
@@ -161,7 +162,7 @@ void SpoutReceiver::ReleaseReceiver() {
 
 bool SpoutReceiver::SelectSenderPanel(const char* message) {
     if (message)
-        std::printf("[SpoutReceiver] %s\n", spout::printableName(message).c_str());
+        std::printf("[SpoutReceiver] %s\n", ofPrintableText(message).c_str());
     const bool through = scan.look();
     reportPassedOver(scan.passedOver());
     const auto& live = scan.live();
@@ -172,7 +173,7 @@ bool SpoutReceiver::SelectSenderPanel(const char* message) {
     } else {
         std::printf("[SpoutReceiver] live senders%s:\n", more);
         for (auto& sender : live)
-            std::printf("[SpoutReceiver]   '%s' %ux%u\n", spout::printableName(sender.name).c_str(),
+            std::printf("[SpoutReceiver]   '%s' %ux%u\n", ofPrintableText(sender.name).c_str(),
                         sender.width, sender.height);
     }
     std::fflush(stdout);
