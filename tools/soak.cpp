@@ -288,7 +288,8 @@ int main(int argc, char** argv) {
     Receiver receiver(listener);
     test::ChildOptions child;
     child.folder = folder.path();
-    child.environment = {"DISPLAY=" + display.name(), "TACTILON_DATA=" + data, "TACTILON_SENSOR_SCENE=load"};
+    child.environment = display.environment();
+    child.environment.insert(child.environment.end(), {"TACTILON_DATA=" + data, "TACTILON_SENSOR_SCENE=load"});
     child.output = child.errors = folder.file("tactilon.log");
     const Clock::time_point start = Clock::now();
     test::ChildProcess program(o.program, {}, child);

@@ -1,6 +1,7 @@
 // The cost per frame of sharing a texture with another process: a sender's send (read the
 // texture back, copy it into the segment) and a receiver's receive (copy out of the segment,
-// upload), at the tracking application's stage size and at its window size.
+// upload), at the tracking application's stage size and at its window size; and, in
+// bench_sender_lookup.cpp, the receiver's look for a sender among other users' entries.
 // Needs a display (run under xvfb-run): a hidden GLFW window provides the GL context.
 
 #include <epoxy/gl.h>

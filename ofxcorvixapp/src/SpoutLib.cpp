@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "SenderName.h"
+#include "ofLog.h"
 
 namespace SpoutLib {
 
@@ -20,7 +20,7 @@ bool Receiver::receive(bool invert) {
     if (!connected) {
         if (!platformReceiver.CreateReceiver(senderName, width, height, false))
             return false;
-        std::printf("[%s] '%s' is created %ux%u\n", className.c_str(), spout::printableName(senderName).c_str(),
+        std::printf("[%s] '%s' is created %ux%u\n", className.c_str(), ofPrintableText(senderName).c_str(),
                     width, height);
         std::fflush(stdout);
         texture.allocate(int(width), int(height), glInternalFormat);
@@ -68,7 +68,7 @@ void Sender::send(ofTexture& texture, bool invert, unsigned int dxgiFormat) {
             return;
         }
         lastRefusal.clear();
-        std::printf("[%s] '%s' is created\n", className.c_str(), senderName.c_str());
+        std::printf("[%s] '%s' is created\n", className.c_str(), ofPrintableText(senderName).c_str());
         std::fflush(stdout);
     }
     const ofTextureData& data = texture.getTextureData();
@@ -81,7 +81,7 @@ void Sender::reportRefusal(const std::string& why) {
     if (why.empty() || why == lastRefusal)
         return;
     lastRefusal = why;
-    std::printf("[%s] '%s' cannot be created: %s\n", className.c_str(), spout::printableName(senderName).c_str(),
+    std::printf("[%s] '%s' cannot be created: %s\n", className.c_str(), ofPrintableText(senderName).c_str(),
                 why.c_str());
     std::fflush(stdout);
 }

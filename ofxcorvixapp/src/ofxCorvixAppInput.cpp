@@ -89,12 +89,13 @@ void ofxCorvixApp::reportWaitingInput() {
     if (name.empty())
         sender = "the first texture sender of another program";
     else if (isStageName(name))
-        sender = "no texture sender (\"" + name + "\" is one of this program's own stages, never its input)";
+        sender = "no texture sender (\"" + ofPrintableText(name) +
+                 "\" is one of this program's own stages, never its input)";
     else
-        sender = "the texture sender \"" + name + "\"";
+        sender = "the texture sender \"" + ofPrintableText(name) + "\"";
     const std::string& path = videoPath.get();
-    const std::string video = path.empty()
-                                  ? "a video (\"Tester\" -> \"video path\" is empty)"
-                                  : "the video \"" + ofToDataPath(path, true) + "\" to become playable";
+    const std::string video =
+        path.empty() ? "a video (\"Tester\" -> \"video path\" is empty)"
+                     : "the video \"" + ofPrintableText(ofToDataPath(path, true)) + "\" to become playable";
     ofLogNotice("ofxCorvixApp") << "no input yet: waiting for " << sender << ", or for " << video;
 }

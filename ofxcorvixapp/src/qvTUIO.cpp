@@ -95,11 +95,12 @@ bool qvTUIO::isValidPort(const std::string& text) {
 
 void qvTUIO::logDestinationChecks(const std::string& address, int portNumber) const {
     if (!isValidIp(address)) {
-        ofLogError("qvTUIO") << "Wrong IP format \"" << address << "\"";
+        ofLogError("qvTUIO") << "Wrong IP format \"" << ofPrintableText(address) << "\"";
         // The text is used all the same: a host name such as "localhost" may well work, so
         // the operator is told what the check wants and where the frames go instead.
         ofLogNotice("qvTUIO") << "An IP is four numbers from 0 to 255 joined by \".\", such as 127.0.0.1; \""
-                              << address << "\" is used as it stands, as a host name for the system to look up, "
+                              << ofPrintableText(address)
+                              << "\" is used as it stands, as a host name for the system to look up, "
                               << "and TUIO goes to the address that gives";
     }
     if (portNumber < 0 || portNumber > 65535)
@@ -120,7 +121,8 @@ void qvTUIO::applyDestination() {
     if (host != sender.getHost() || port != sender.getPort())
         stopSending();
     if (!sender.setup(host, port))
-        ofLogError("qvTUIO") << "Cannot send to \"" << ip << "\" port " << portShown() << ": " << sender.getError()
+        ofLogError("qvTUIO") << "Cannot send to \"" << ofPrintableText(ip) << "\" port " << portShown()
+                             << ": " << ofPrintableText(sender.getError())
                              << "; nothing is sent until a usable destination is set";
 }
 
@@ -130,7 +132,7 @@ std::string qvTUIO::portShown() const {
     const std::string number = std::to_string(port);
     if (portText.get() == number)
         return number;
-    return "\"" + portText.get() + "\" (read as " + number + ")";
+    return "\"" + ofPrintableText(portText.get()) + "\" (read as " + number + ")";
 }
 
 void qvTUIO::setup() {

@@ -13,12 +13,12 @@ namespace spout {
 
 namespace {
 
-std::string kindOf(const struct stat& info) {
-    if (S_ISREG(info.st_mode))
+std::string kindOf(mode_t mode) {
+    if (S_ISREG(mode))
         return "a file";
-    if (S_ISLNK(info.st_mode))
+    if (S_ISLNK(mode))
         return "a link";
-    if (S_ISDIR(info.st_mode))
+    if (S_ISDIR(mode))
         return "a folder";
     return "a special file";
 }
@@ -44,6 +44,10 @@ std::string describeUser(uid_t uid) {
     return "uid " + std::to_string(uid);
 }
 
+std::string describeOtherUsersEntry(mode_t type, uid_t owner) {
+    return kindOf(type) + " of another user (" + describeUser(owner) + ")";
+}
+
 OpenedSegment openOwnSegment(const std::string& shmName) {
     int fd = shm_open(shmName.c_str(), O_RDONLY | O_NONBLOCK, 0);
     const int openError = fd < 0 ? errno : 0;
@@ -61,12 +65,12 @@ OpenedSegment openOwnSegment(const std::string& shmName) {
     }
     if (info.st_uid != geteuid())
         return closedWith(fd, SegmentFound::OtherUsers, info.st_uid,
-                          kindOf(info) + " of another user (" + describeUser(info.st_uid) + ")");
+                          describeOtherUsersEntry(info.st_mode, info.st_uid));
     if (fd < 0 && S_ISREG(info.st_mode))
         return closedWith(fd, SegmentFound::Unusable, info.st_uid,
                           "a file that cannot be opened (" + std::string(std::strerror(openError)) + ")");
     if (fd < 0 || !S_ISREG(info.st_mode))
-        return closedWith(fd, SegmentFound::Unusable, info.st_uid, kindOf(info));
+        return closedWith(fd, SegmentFound::Unusable, info.st_uid, kindOf(info.st_mode));
     OpenedSegment result;
     result.fd = fd;
     result.found = SegmentFound::Segment;

@@ -37,5 +37,8 @@ OpenedSegment openOwnSegment(const std::string& shmName);
 
 // "daemon, uid 1", or "uid 1234" for a user the user database does not know.
 std::string describeUser(uid_t uid);
+// "a file of another user (daemon, uid 1)", for an entry of that type (S_IFREG, S_IFLNK, ...)
+// and owner.
+std::string describeOtherUsersEntry(mode_t type, uid_t owner);
 
 } // namespace spout

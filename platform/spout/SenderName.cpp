@@ -1,6 +1,5 @@
 #include "SenderName.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace spout {
@@ -69,20 +68,6 @@ std::optional<std::string> decodeSegmentFileName(const std::string& fileName) {
     if (name.size() > kMaxSenderNameBytes)
         return std::nullopt;
     return name;
-}
-
-std::string printableName(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            out += char(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        }
-    }
-    return out;
 }
 
 } // namespace spout

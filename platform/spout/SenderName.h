@@ -26,8 +26,4 @@ std::optional<std::string> encodeSenderName(const std::string& name);
 // not one of ours or its escape is malformed (so that decoding and encoding are one-to-one).
 std::optional<std::string> decodeSegmentFileName(const std::string& fileName);
 
-// A name from another process made fit for a terminal: bytes outside printable ASCII (and
-// the backslash) as "\xNN", so a name can never move the cursor or clear the screen.
-std::string printableName(const std::string& name);
-
 } // namespace spout

@@ -1,9 +1,7 @@
 #include "SharedFrameReader.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -43,11 +41,15 @@ bool readAll(int fd, void* bytes, size_t count, off_t offset) {
 // Why the name is not a segment to read, for one that holds something.
 std::string refusal(const OpenedSegment& segment) {
     if (segment.found == SegmentFound::OtherUsers)
-        return "it is " + segment.what + "; only senders of this user are taken";
+        return refusalOfOtherUsers(segment.what);
     return "the name holds " + segment.what + ", not a segment";
 }
 
 } // namespace
+
+std::string refusalOfOtherUsers(const std::string& entry) {
+    return "it is " + entry + "; only senders of this user are taken";
+}
 
 std::string exceedsLimits(uint32_t width, uint32_t height, const FrameLimits& limits) {
     if (width <= limits.maxSide && height <= limits.maxSide && uint64_t(width) * height <= limits.maxPixels)
@@ -204,32 +206,6 @@ SharedFrameReader::Result SharedFrameReader::fail(const std::string& why) {
     close();
     error = keep;
     return Result::Gone;
-}
-
-std::vector<SenderInfo> listLiveSenders(std::vector<PassedOverSender>* passedOver) {
-    std::vector<SenderInfo> live;
-    std::vector<PassedOverSender> others;
-    DIR* folder = opendir(kShmFolder);
-    if (!folder)
-        return live;
-    while (dirent* entry = readdir(folder)) {
-        auto name = decodeSegmentFileName(entry->d_name);
-        if (!name)
-            continue;
-        SharedFrameReader reader;
-        std::string why = reader.open(*name);
-        if (why.empty())
-            live.push_back({*name, reader.getWidth(), reader.getHeight()});
-        else if (reader.getFound() == SegmentFound::OtherUsers)
-            others.push_back({*name, why});
-    }
-    closedir(folder);
-    auto byName = [](auto& a, auto& b) { return a.name < b.name; };
-    std::sort(live.begin(), live.end(), byName);
-    std::sort(others.begin(), others.end(), byName);
-    if (passedOver)
-        passedOver->insert(passedOver->end(), others.begin(), others.end());
-    return live;
 }
 
 } // namespace spout

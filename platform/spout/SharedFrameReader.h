@@ -19,9 +19,7 @@
 //
 // Only segments of this process's own user are read (SegmentFile.h): another user's is
 // refused on open, and a sender's segment replaced by one of another user counts as gone.
-//
-// listLiveSenders() is the registry: the valid, fresh segments of this user under /dev/shm;
-// it can also tell which names it passed over because they belong to another user.
+// The registry of the senders there are is SenderScan.h.
 
 #include <cstdint>
 #include <string>
@@ -44,17 +42,9 @@ struct FrameLimits {
 // Why a frame of that size is more than the limits allow, or "" when it is not.
 std::string exceedsLimits(uint32_t width, uint32_t height, const FrameLimits& limits);
 
-struct SenderInfo {
-    std::string name;
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
-
-// A name that the registry passed over because what it holds belongs to another user.
-struct PassedOverSender {
-    std::string name;
-    std::string why; // "it is a file of another user (daemon, uid 1); ..."
-};
+// Why an entry of another user is not taken: "it is " + entry + "; only senders of this user
+// are taken", with the entry as describeOtherUsersEntry says it.
+std::string refusalOfOtherUsers(const std::string& entry);
 
 class SharedFrameReader {
 public:
@@ -118,9 +108,5 @@ private:
     std::vector<uint8_t> incoming;
     std::string error;
 };
-
-// The senders of this user that publish now, sorted by name. The names that belong to
-// another user are added to `passedOver`, when given, in name order.
-std::vector<SenderInfo> listLiveSenders(std::vector<PassedOverSender>* passedOver = nullptr);
 
 } // namespace spout

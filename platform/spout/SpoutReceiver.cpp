@@ -8,6 +8,7 @@
 #include "SharedFrame.h"
 #include "SharedFrameWriter.h"
 #include "TexturePixels.h"
+#include "ofLog.h"
 
 bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int& height, bool useActive) {
     ReleaseReceiver();
@@ -21,13 +22,17 @@ bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int
         // This process's own senders are never chosen for it: they publish its output, and
         // a receiver stuck on one would never join a real source started later.
         wanted.clear();
-        std::vector<spout::PassedOverSender> passedOver;
-        for (auto& sender : spout::listLiveSenders(&passedOver))
+        const bool through = scan.look();
+        reportPassedOver(scan.passedOver());
+        // Only a whole pass tells which live sender comes first; until then the next call
+        // goes on with it.
+        if (!through)
+            return false;
+        for (auto& sender : scan.live())
             if (!spout::publishesInThisProcess(sender.name)) {
                 wanted = sender.name;
                 break;
             }
-        reportPassedOver(passedOver);
         if (wanted.empty())
             return false;
     }
@@ -45,6 +50,8 @@ bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int
         return false;
     }
     lastRefusal.clear();
+    // A pass that the listing left half-way would be stale by the time this receiver looks again.
+    scan.restart();
     std::memcpy(name, wanted.c_str(), wanted.size() + 1);
     width = reader.getWidth();
     height = reader.getHeight();
@@ -60,7 +67,7 @@ bool SpoutReceiver::ReceiveTexture(char* /*name*/, unsigned int& width, unsigned
     const std::string senderName = reader.getName();
     switch (reader.read(pixels)) {
     case spout::SharedFrameReader::Result::Gone:
-        std::printf("[SpoutReceiver] '%s' is gone: %s\n", spout::printableName(senderName).c_str(),
+        std::printf("[SpoutReceiver] '%s' is gone: %s\n", ofPrintableText(senderName).c_str(),
                     reader.getError().c_str());
         std::fflush(stdout);
         ReleaseReceiver();
@@ -123,7 +130,7 @@ void SpoutReceiver::reportRefusal(const std::string& senderName, const std::stri
     if (refusal == lastRefusal)
         return;
     lastRefusal = refusal;
-    std::printf("[SpoutReceiver] '%s'%s\n", spout::printableName(senderName).c_str(), said.c_str());
+    std::printf("[SpoutReceiver] '%s'%s\n", ofPrintableText(senderName).c_str(), said.c_str());
     std::fflush(stdout);
 }
 
@@ -139,8 +146,9 @@ void SpoutReceiver::reportPassedOver(const std::vector<spout::PassedOverSender>&
             break;
         }
         passedOverSaid.insert(sender.name);
-        std::printf("[SpoutReceiver] '%s' is passed over: %s\n", spout::printableName(sender.name).c_str(),
-                    sender.why.c_str());
+        // The owner's name is looked up here, for a line that is said, never per look.
+        std::printf("[SpoutReceiver] '%s' is passed over: %s\n", ofPrintableText(sender.name).c_str(),
+                    spout::whyPassedOver(sender).c_str());
     }
     std::fflush(stdout);
 }
@@ -154,16 +162,18 @@ void SpoutReceiver::ReleaseReceiver() {
 
 bool SpoutReceiver::SelectSenderPanel(const char* message) {
     if (message)
-        std::printf("[SpoutReceiver] %s\n", spout::printableName(message).c_str());
-    std::vector<spout::PassedOverSender> passedOver;
-    auto live = spout::listLiveSenders(&passedOver);
-    reportPassedOver(passedOver);
+        std::printf("[SpoutReceiver] %s\n", ofPrintableText(message).c_str());
+    const bool through = scan.look();
+    reportPassedOver(scan.passedOver());
+    const auto& live = scan.live();
+    const char* more =
+        through ? "" : " so far (/dev/shm holds more entries than one look reads: the next look reads on)";
     if (live.empty()) {
-        std::printf("[SpoutReceiver] no live senders\n");
+        std::printf("[SpoutReceiver] no live senders%s\n", more);
     } else {
-        std::printf("[SpoutReceiver] live senders:\n");
+        std::printf("[SpoutReceiver] live senders%s:\n", more);
         for (auto& sender : live)
-            std::printf("[SpoutReceiver]   '%s' %ux%u\n", spout::printableName(sender.name).c_str(),
+            std::printf("[SpoutReceiver]   '%s' %ux%u\n", ofPrintableText(sender.name).c_str(),
                         sender.width, sender.height);
     }
     std::fflush(stdout);

@@ -11,12 +11,16 @@
 // one no sender could publish (see SenderName.h), is refused. An empty name (or useActive)
 // connects to the first live sender of another process by name order and writes that
 // sender's name into the buffer.
-// Only senders of this process's own user are taken (SegmentFile.h). Listing the senders
-// (an empty name, SelectSenderPanel) passes over the names that hold another user's files
-// and says so, once per name: "[SpoutReceiver] '<name>' is passed over: it is a file of
-// another user (daemon, uid 1); ...". A name that holds something that is not taken (another
-// user's file, a link, garbage in the header, a stamp from the future, a stopped sender, a
-// frame that is never whole) prints "[SpoutReceiver] '<name>' is not taken: <why>" once for
+// Only senders of this process's own user are taken (SegmentFile.h). Looking for senders (an
+// empty name, SelectSenderPanel) passes over the names that hold another user's files, unopened,
+// and says so once per name: "[SpoutReceiver] '<name>' is passed over: it is a file of
+// another user (daemon, uid 1); ...". Each such call is one look of the receiver's SenderScan,
+// whose cost is bounded however many entries other users leave under /dev/shm. While a pass
+// over the folder takes more than one look, an empty name connects to nothing until the pass
+// is through (then to the first live sender by name order), and SelectSenderPanel lists the
+// senders found so far and says that the list goes on.
+// A name that holds something that is not taken (another user's file, a link, garbage in the
+// header, a stamp from the future, a stopped sender, a frame that is never whole) prints "[SpoutReceiver] '<name>' is not taken: <why>" once for
 // as long as the same reason lasts; a name under which nothing exists, or only a sender that
 // stopped publishing, is waited for silently.
 // ReceiveTexture reports the sender's current size through width and height; when
@@ -42,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "SenderScan.h"
 #include "SharedFrameReader.h"
 
 class SpoutReceiver {
@@ -74,6 +79,7 @@ private:
     void reportPassedOver(const std::vector<spout::PassedOverSender>& passedOver);
 
     spout::SharedFrameReader reader;
+    spout::SenderScan scan;
     // GL_MAX_TEXTURE_SIZE once a context has told it; 0 until then.
     uint32_t contextMaxSide = 0;
     // The refusal printed last, "" once a frame or a sender was taken again.

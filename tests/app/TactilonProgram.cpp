@@ -43,7 +43,9 @@ TactilonProgram::TactilonProgram(const TempDir& data, const std::vector<std::str
         return;
     options.folder = data.path();
     options.environment = environment;
-    for (const std::string& entry : {"TACTILON_DATA=" + data.path(), "DISPLAY=" + display.name()})
+    std::vector<std::string> ours = display.environment();
+    ours.push_back("TACTILON_DATA=" + data.path());
+    for (const std::string& entry : ours)
         if (!givesName(environment, entry.substr(0, entry.find('='))))
             options.environment.push_back(entry);
     process = std::make_unique<ChildProcess>(TACTILON, std::vector<std::string>{}, options);

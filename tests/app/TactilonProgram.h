@@ -30,7 +30,8 @@ std::string frameRateLimitSetting();
 
 class TactilonProgram {
 public:
-    // `environment`: "NAME=value" entries besides TACTILON_DATA and DISPLAY, or in their place.
+    // `environment`: "NAME=value" entries besides TACTILON_DATA, DISPLAY and XAUTHORITY, or in
+    // their place.
     TactilonProgram(const TempDir& data, const std::vector<std::string>& environment);
     // With the child's other options as given: its output where they say (/dev/null unless
     // they name a file), a file-size limit.

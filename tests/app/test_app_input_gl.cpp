@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,27 @@ TEST_F(InputChoice, WithoutInputTheFirstFrameSaysOnceWhichSenderAndWhichFileItWa
         app->exit();
         app.reset();
     }
+    EXPECT_GL_OK();
+}
+
+TEST_F(InputChoice, ControlCharactersInTheSendersNameAndTheVideoPathAreShownEscaped) {
+    writeSettings(apptest::Settings());
+    startApp();
+    app->receiverName = "cam\x1b]0;owned\x07";
+    app->videoPath = "clip\x1b[2J.avi";
+    const std::string folder = std::filesystem::weakly_canonical(data.path()).string();
+    test::LogCapture log;
+    ofxCorvixApp::lastReceiveRetry = 100.0f; // no receive is tried
+    printed([&] { update(); });
+    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "ofxCorvixApp",
+                             "no input yet: waiting for the texture sender \"cam\\x1B]0;owned\\x07\", or for the "
+                             "video \"" + folder + "/clip\\x1B[2J.avi\" to become playable"));
+    ASSERT_FALSE(log.entries().empty());
+    for (const test::LogEntry& entry : log.entries()) // the video player's line among them
+        EXPECT_EQ(std::count_if(entry.message.begin(), entry.message.end(),
+                                [](unsigned char c) { return c < 0x20 || c == 0x7f; }),
+                  0)
+            << entry.message;
     EXPECT_GL_OK();
 }
 

@@ -192,7 +192,8 @@ TEST_F(ProgramFaults, StartedByItselfTheProgramMakesItsDataFolderBesideItself) {
     test::ChildOptions options;
     options.folder = data.path();
     options.output = options.errors = data.file("stdout.txt");
-    options.environment = {"DISPLAY=" + display.name(), "TACTILON_SENSOR=none", "TACTILON_DATA="};
+    options.environment = display.environment();
+    options.environment.insert(options.environment.end(), {"TACTILON_SENSOR=none", "TACTILON_DATA="});
     test::ChildProcess program(data.file("bin/tactilon"), {}, options);
     ASSERT_TRUE(program.started());
     const std::string line = "[notice] tactilon: made the data folder \"" + data.file("bin/data") + "\"\n";

@@ -7,7 +7,7 @@
 //   two files stand for one sender and listing a sender finds the segment it connects to;
 // - an encoded name is one file name directly in the shared-memory folder ("/" only at the
 //   front, no "..", at most 255 bytes after it) and decodes to the name again;
-// - a name made printable holds printable ASCII only.
+// - a name made printable for a console line holds printable ASCII only.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "FuzzSupport.h"
 #include "SenderName.h"
+#include "ofLog.h"
 
 namespace {
 
@@ -46,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto decoded = spout::decodeSegmentFileName(file);
         fuzz::require(decoded && *decoded == bytes, "an encoded name decodes to the name");
     }
-    fuzz::require(printable(spout::printableName(bytes)), "a printable name holds printable ASCII only");
+    fuzz::require(printable(ofPrintableText(bytes)), "a text made printable holds printable ASCII only");
     return 0;
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SenderScan.h"
 #include "SharedFrameReader.h"
 
 namespace test {

@@ -441,7 +441,7 @@ std::string readerVerdict(const std::string& name) {
     spout::listLiveSenders(&passedOver);
     for (auto& sender : passedOver)
         if (sender.name == name)
-            verdict += "; passed over: " + sender.why;
+            verdict += "; passed over: " + spout::whyPassedOver(sender);
     return verdict;
 }
 

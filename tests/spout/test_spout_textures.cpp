@@ -10,13 +10,17 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "ForeignSegments.h"
 #include "LargeAllocations.h"
 #include "OtherUser.h"
 #include "SegmentForge.h"
+#include "SenderName.h"
 #include "SharedFrameReader.h"
+#include "ShmOpens.h"
 #include "SpoutReceiver.h"
 #include "SpoutSender.h"
 #include "TexturePixels.h"
+#include "UserLookups.h"
 
 namespace {
 
@@ -419,6 +423,58 @@ TEST_F(SpoutTextureTest, AnEmptyNamePassesOverOtherUsersSendersAndSaysSoOncePerN
     EXPECT_EQ(linesWith(listing, passedOver), 1u) << listing;
     EXPECT_LT(listing.find(passedOver), listing.find("live senders:")) << listing;
     EXPECT_NE(listing.find("'\\x02" + own.substr(1) + "' 4x3\n"), std::string::npos) << listing;
+}
+
+TEST_F(SpoutTextureTest, AnEmptyNameLooksPastAFloodOfAnotherUsersEntriesOpeningNoneAndNamingTheOwnerOnlyToSayIt) {
+    OTHER_USERS_TEST();
+    test::ForeignSegments flood(test::kDaemon, 300);
+    ASSERT_TRUE(flood.made()) << flood.error();
+    const std::string own = "\x01" + test::uniqueSenderName("ours");
+    test::SegmentForge ownSegment(own);
+    ownSegment.write(test::ForgedHeader{}, std::vector<uint8_t>(48, 9));
+    test::ShmOpens opens;
+    ASSERT_TRUE(opens.watching());
+    auto floodOpened = [&] {
+        size_t n = 0;
+        for (const std::string& file : opens.take())
+            if (auto name = spout::decodeSegmentFileName(file); name && flood.holds(*name))
+                ++n;
+        return n;
+    };
+
+    SpoutReceiver receiver;
+    char name[256] = "";
+    // One look is one call; a folder fuller than one look's share takes more of them.
+    auto connectUnderAnEmptyName = [&] {
+        for (int look = 0; look < 1000; ++look) {
+            name[0] = 0;
+            if (receiver.CreateReceiver(name, w, h))
+                return true;
+        }
+        return false;
+    };
+    uint64_t lookups = test::userLookups();
+    ::testing::internal::CaptureStdout();
+    const bool connected = connectUnderAnEmptyName();
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(std::string(name), own);
+    const size_t lines = linesWith(said, "' is passed over: ");
+    EXPECT_GT(lines, 0u);
+    EXPECT_EQ(test::userLookups() - lookups, lines) << "an owner is looked up for a line that is said, only";
+    EXPECT_EQ(floodOpened(), 0u);
+
+    // Later looks say nothing more of the same names and look no one up.
+    lookups = test::userLookups();
+    ::testing::internal::CaptureStdout();
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_TRUE(connectUnderAnEmptyName());
+    receiver.SelectSenderPanel(nullptr);
+    const std::string again = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(test::userLookups() - lookups, linesWith(again, "' is passed over: "));
+    EXPECT_EQ(again.find("flood-"), std::string::npos) << again;
+    EXPECT_EQ(floodOpened(), 0u);
+    ASSERT_FALSE(opens.overflowed());
 }
 
 TEST_F(SpoutTextureTest, ANamedSenderThatIsNotTakenIsToldOnceWithTheReason) {

@@ -33,6 +33,23 @@ TEST(Text, ToStringFollowsTheStreamDefaults) {
     EXPECT_EQ(ofToInt("x"), 0);
 }
 
+TEST(Log, TextFromOutsideIsShownWithEveryByteOutsidePrintableAsciiAsHex) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"127.0.0.1", "127.0.0.1"},
+        {"data/clip 1.avi", "data/clip 1.avi"},
+        {"\x1b]0;owned\x07", "\\x1B]0;owned\\x07"},   // sets a terminal's title
+        {"\x1b[2J\x1b[H", "\\x1B[2J\\x1B[H"},           // clears the screen
+        {"one\ntwo\r\t", "one\\x0Atwo\\x0D\\x09"},
+        {std::string("nul\0", 4), "nul\\x00"},
+        {"\x7f\x9b", "\\x7F\\x9B"},                      // DEL, and CSI of 8-bit terminals
+        {"caf\xc3\xa9", "caf\\xC3\\xA9"},
+        {"a\\x41", "a\\x5Cx41"}, // a backslash of the text cannot pass for an escape
+        {"", ""},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(ofPrintableText(text), shown) << shown;
+}
+
 TEST(Log, LevelsAndModulesReachTheChannel) {
     test::LogCapture log;
     ofLogError("qvTUIO") << "Wrong range of port\"" << 70000 << "\"";

@@ -206,6 +206,19 @@ TEST_F(VideoPlayerTest, ARelativeNameThatCannotBeLoadedIsReportedWithTheFileItSt
     ofSetDataPathRoot(previous);
 }
 
+TEST_F(VideoPlayerTest, APathWithControlCharactersIsNamedWithThemEscaped) {
+    std::string previous = ofGetDataPathRoot();
+    ofSetDataPathRoot(dir.path());
+    test::LogCapture log;
+    EXPECT_FALSE(player.load("clip\x1b]0;owned\x07.avi"));
+    auto errors = log.at(OF_LOG_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string tried = std::filesystem::weakly_canonical(dir.path()).string() + "/clip\\x1B]0;owned\\x07.avi";
+    EXPECT_EQ(errors[0].message, "cannot load \"clip\\x1B]0;owned\\x07.avi\" (looked for \"" + tried +
+                                     "\"): no such file");
+    ofSetDataPathRoot(previous);
+}
+
 TEST_F(VideoPlayerTest, PalindromeLoopingIsRefusedWithAWarningAndLoopsNormally) {
     test::LogCapture log;
     player.setLoopState(OF_LOOP_PALINDROME);

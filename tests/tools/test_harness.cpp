@@ -1,12 +1,15 @@
 // The harness that tools and tests run programs with: a program that cannot be started is
-// said to be so at once, with the reason, instead of looking started and ending with 127.
+// said to be so at once, with the reason, instead of looking started and ending with 127; the
+// X server of a test's own takes only the clients that hold its cookie.
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "RunAs.h"
 #include "TempDir.h"
+#include "VirtualDisplay.h"
 
 namespace {
 
@@ -70,4 +73,36 @@ TEST(Harness, AChildThatCannotStartIsNoStartedChild) {
     EXPECT_TRUE(fine.started());
     EXPECT_EQ(fine.error(), "");
     EXPECT_EQ(fine.wait(), 0);
+}
+
+namespace {
+
+// The exit status of an X client that reads the whole screen of the display (xwd, of
+// x11-apps), run with that environment over the test's own: 0 when the server let it in, 1
+// when it could not open the display.
+int screenReadWith(const std::vector<std::string>& environment) {
+    test::ChildOptions options;
+    options.environment = environment;
+    options.errors = "/dev/null";
+    test::ChildProcess client("xwd", {"-root", "-silent", "-out", "/dev/null"}, options);
+    return client.started() ? client.wait() : -1;
+}
+
+} // namespace
+
+TEST(Harness, TheVirtualDisplayTakesOnlyClientsThatHoldItsCookie) {
+    test::VirtualDisplay display;
+    ASSERT_TRUE(display.started()) << display.error();
+    ASSERT_EQ(test::whyNotRunnable("xwd"), "");
+    EXPECT_EQ(screenReadWith(display.environment()), 0) << "a client of the harness's own";
+    EXPECT_EQ(screenReadWith({"DISPLAY=" + display.name(), "XAUTHORITY=/dev/null"}), 1)
+        << "a client without the cookie";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can become another user to try the display as one";
+    // Another local user, pointed at the file as well: it cannot read the cookie, so it cannot
+    // connect.
+    const test::AsUser other =
+        test::runAs(test::kNobody, [&] { return std::to_string(screenReadWith(display.environment())); });
+    ASSERT_TRUE(other.ran) << other.said;
+    EXPECT_EQ(other.said, "1") << "another user's client";
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -301,6 +303,23 @@ TEST(TuioSenderSetUp, APortTextThatIsNoNumberIsNamedWhenNothingCanBeSent) {
                                      "usable destination is set"));
         EXPECT_EQ(log.count(OF_LOG_ERROR, "qvTUIO"), 1u);
     }
+}
+
+TEST(TuioSenderSetUp, ControlCharactersInTheTextsReachTheLogEscaped) {
+    test::LogCapture log;
+    qvTUIO tuio;
+    tuio.ipText = "\x1b]0;owned\x07";
+    tuio.portText = "\x1b[2J"; // read as 0: nothing can be sent, and no host is looked up
+    tuio.setup();
+    EXPECT_TRUE(log.contains(OF_LOG_ERROR, "qvTUIO", "Wrong IP format \"\\x1B]0;owned\\x07\""));
+    EXPECT_TRUE(log.contains(OF_LOG_ERROR, "qvTUIO",
+                             "Cannot send to \"\\x1B]0;owned\\x07\" port \"\\x1B[2J\" (read as 0): port 0 is "
+                             "not a destination port (1 to 65535); nothing is sent until a usable destination is set"));
+    ASSERT_FALSE(log.entries().empty());
+    for (const test::LogEntry& entry : log.entries())
+        EXPECT_TRUE(std::all_of(entry.message.begin(), entry.message.end(),
+                                [](unsigned char c) { return c >= 0x20 && c < 0x7f; }))
+            << entry.message;
 }
 
 TEST(TuioSenderSetUp, AHostThatResolvesToNothingIsReportedOnce) {

@@ -20,6 +20,22 @@ LogState& state() {
 
 } // namespace
 
+std::string ofPrintableText(const std::string& text) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += char(c);
+        } else {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
 void ofSetLogLevel(ofLogLevel level) {
     std::lock_guard lock(state().mutex);
     state().level = level;

@@ -8,6 +8,8 @@
 // Messages below the level set by ofSetLogLevel (notice by default) are dropped. The default
 // channel prints "[level] module: message" to the console; tests install a channel of their
 // own with ofSetLoggerChannel to capture what was logged.
+// A text that comes from outside the program (a setting, a file name, another process's
+// sender name) goes into a console line through ofPrintableText, whichever way it is printed.
 
 #include <memory>
 #include <sstream>
@@ -32,6 +34,11 @@ class ofConsoleLoggerChannel : public ofBaseLoggerChannel {
 public:
     void log(ofLogLevel level, const std::string& module, const std::string& message) override;
 };
+
+// The text fit for a console line: every byte outside printable ASCII, and the backslash, as
+// "\xNN" (two upper-case hex digits), so that no text can move the cursor, set the terminal's
+// title, ring its bell or clear the screen, and a "\x" in the text cannot pass for an escape.
+std::string ofPrintableText(const std::string& text);
 
 void ofSetLogLevel(ofLogLevel level);
 ofLogLevel ofGetLogLevel();

@@ -70,10 +70,10 @@ bool ofVideoPlayer::load(const std::string& path) {
 void ofVideoPlayer::fail(const std::string& path, const std::string& why) {
     // A name relative to the data folder is reported with the file it stands for, so the
     // user sees where the player looked.
-    std::string message = "cannot load \"" + path + "\"";
+    std::string message = "cannot load \"" + ofPrintableText(path) + "\"";
     const std::string tried = ofToDataPath(path, true);
     if (!path.empty() && tried != path)
-        message += " (looked for \"" + tried + "\")";
+        message += " (looked for \"" + ofPrintableText(tried) + "\")";
     message += ": " + why;
     // Callers may retry a failing load every frame: say it once per path.
     if (path == lastFailedPath)
@@ -153,7 +153,7 @@ void ofVideoPlayer::advanceTo(int64_t target) {
             continue;
         }
         if (currentFrame < 0) {
-            ofLogError(kModule) << "cannot decode \"" << moviePath << "\" any more";
+            ofLogError(kModule) << "cannot decode \"" << ofPrintableText(moviePath) << "\" any more";
             playing = false;
             return;
         }
@@ -174,7 +174,7 @@ bool ofVideoPlayer::rewind() {
         currentFrame = -1;
         return true;
     }
-    ofLogError(kModule) << "cannot restart \"" << moviePath << "\"";
+    ofLogError(kModule) << "cannot restart \"" << ofPrintableText(moviePath) << "\"";
     playing = false;
     return false;
 }
