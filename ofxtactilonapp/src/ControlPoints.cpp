@@ -60,14 +60,14 @@ void ControlPoints::load() {
     dst = std::move(newDst);
 }
 
-void ControlPoints::save() const {
+bool ControlPoints::save() const {
     ofxXmlSettings xml;
     xml.addTag("CORNERS");
     xml.pushTag("CORNERS");
     writePoints(xml, "SRC", src);
     writePoints(xml, "DST", dst);
     xml.popTag();
-    xml.save(ofToDataPath(fileName));
+    return xml.save(ofToDataPath(fileName));
 }
 
 bool readPoints(ofxXmlSettings& xml, const std::string& listName, std::vector<ofVec2f>& points) {

@@ -38,8 +38,9 @@ struct ControlPoints {
 
     // Replaces both lists from "corners.xml" when it holds both, or neither.
     void load();
-    // Writes both lists to "corners.xml" (whole or not at all; a failure is logged).
-    void save() const;
+    // Writes both lists to "corners.xml", whole or not at all; false, with a logged line that
+    // names the file and the reason, when it was not written.
+    bool save() const;
     // The default layout: n points on a circle in each space, clockwise from the top.
     void layoutCircle(int n, int width, int height);
 };

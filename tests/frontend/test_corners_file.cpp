@@ -189,8 +189,9 @@ TEST_F(CornersFileTest, AFailedWriteLeavesTheOldFileWhole) {
     app->controlPoints.layoutCircle(9, 384, 480);
     // The write fails half way (beyond a file-size limit, in a child process).
     test::FaultedSave run = test::saveUnder(test::WriteFault::FileSizeLimit, data.path(),
-                                            [&] { return app->controlPoints.save(), true; });
+                                            [&] { return app->controlPoints.save(); });
     ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_FALSE(run.result) << "the failure is not reported as success";
     EXPECT_EQ(data.read("corners.xml"), old);
     ASSERT_EQ(run.log.size(), 1u);
     EXPECT_EQ(run.log[0].level, OF_LOG_ERROR);

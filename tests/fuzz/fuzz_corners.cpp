@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(finite(points.src) && finite(points.dst), "every coordinate is a finite float");
     }
 
-    points.save();
+    fuzz::require(points.save(), "the points are saved");
     const std::string saved = fuzz::readFile(setup.file);
     ControlPoints reloaded;
     reloaded.layoutCircle(5, 123, 77);
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reloaded.load();
     fuzz::require(same(reloaded.src, points.src) && same(reloaded.dst, points.dst),
                   "what was saved loads back as the same points");
-    reloaded.save();
+    fuzz::require(reloaded.save(), "the loaded points are saved");
     fuzz::require(fuzz::readFile(setup.file) == saved, "saving what was loaded writes the same file");
     return 0;
 }
