@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(points.src.size() == points.dst.size(), "both lists hold equally many points");
         const size_t n = points.src.size();
         fuzz::require(n == 0 || (n >= ControlPoints::minCount && n <= ControlPoints::maxCount),
-                      "a list holds none or four to ten points");
+                      "a list holds none or four to a thousand points");
         fuzz::require(finite(points.src) && finite(points.dst), "every coordinate is a finite float");
     }
 
