@@ -3,8 +3,7 @@
 // Promises checked, for every input:
 // - loading never crashes or hangs, and leaves the file as it is;
 // - the lists are either left exactly as they were or replaced by lists the homography can
-//   take and the editor can hold: equally many points, none or four to ten, every
-//   coordinate a finite float;
+//   take: equally many points, none or four to a thousand, every coordinate a finite float;
 // - what is saved loads back as exactly the same points, and saving them again writes the
 //   same bytes: a valid file round-trips.
 
