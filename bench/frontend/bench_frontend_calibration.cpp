@@ -63,6 +63,12 @@ void BM_AutoCalibrate(benchmark::State& state) {
     }
     state.SetLabel("512 x 424");
 }
-BENCHMARK(BM_AutoCalibrate)->ArgName("points")->Arg(4)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoCalibrate)
+    ->ArgName("points")
+    ->Arg(4)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

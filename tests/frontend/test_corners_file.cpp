@@ -129,7 +129,8 @@ TEST_F(CornersFileTest, ListsTheHomographyCannotTakeAreRefusedWithOneWarning) {
         int src, dst;
     };
     // More than a thousand: beyond any table, refused before a point is read.
-    const Case cases[] = {{4, 5}, {5, 4}, {0, 4}, {1, 1}, {2, 2}, {3, 3}, {3, 4}, {10, 11}, {1001, 1001}, {1000, 1001}};
+    const Case cases[] = {{4, 5}, {5, 4}, {0, 4},   {1, 1},       {2, 2},
+                          {3, 3}, {3, 4}, {10, 11}, {1001, 1001}, {1000, 1001}};
     for (const Case& c : cases) {
         data.write("corners.xml", cornersFile(points(c.src), points(c.dst)));
         test::LogCapture log;

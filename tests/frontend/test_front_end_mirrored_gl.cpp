@@ -65,7 +65,8 @@ protected:
         printed([&] { startRunning(kOutW, kOutH, fetest::tableDepth(5), fetest::infraredImage(9000)); });
         // The world frame is the test's, and the box keeps the table and what stands on it.
         front->calibrateRequested = false;
-        front->w2c = ofMatrix4x4::newRotationMatrix(15, 1, 0, 0) * ofMatrix4x4::newTranslationMatrix(0, 0, -1);
+        front->w2c =
+            ofMatrix4x4::newRotationMatrix(15, 1, 0, 0) * ofMatrix4x4::newTranslationMatrix(0, 0, -1);
         front->minXyz = ofVec3f(-5, -5, -0.5f);
         front->maxXyz = ofVec3f(5, 5, 0.5f);
         front->erodeHalfWin = 2;
@@ -102,11 +103,13 @@ TEST_P(MirroredLayout, RendersTheMirrorImageOfThePlainLayout) {
 
     ASSERT_NO_FATAL_FAILURE(show(src, mirroredPoints(dst, mirror)));
     const cv::Mat output = bytes(front->outputFbo);
-    EXPECT_GT(cv::countNonZero(output > 20), kOutW * kOutH / 3) << "the mirrored layout shows the camera image too";
+    EXPECT_GT(cv::countNonZero(output > 20), kOutW * kOutH / 3)
+        << "the mirrored layout shows the camera image too";
     EXPECT_LE(countDifferent(output, expected, unsure, 2), kOutW * kOutH / 1000);
     // The card's own output for the plain layout, mirrored, agrees as well.
-    EXPECT_LE(countDifferent(output, fetest::mirrored(plainOutput, mirror.leftRight, mirror.upDown), unsure, 2),
-              kOutW * kOutH / 1000);
+    EXPECT_LE(
+        countDifferent(output, fetest::mirrored(plainOutput, mirror.leftRight, mirror.upDown), unsure, 2),
+        kOutW * kOutH / 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(LayoutsAndMirrors, MirroredLayout,

@@ -158,22 +158,26 @@ TEST(TuioEncoding, FlipsMirrorPositionAngleAndMotion) {
 TEST(TuioEncoding, EverySentAngleLiesInTheProtocolsRangeAndPointsWhereTheMirroredAngleDoes) {
     // OpenCV's measures (0 up to a quarter turn, and below 0 in older versions), the ends of
     // the range, and a hair beside 0 on either side.
-    const double angles[] = {0, 1e-9, -1e-9, 1e-6, 0.5, M_PI / 2 - 1e-6, M_PI / 2, -M_PI / 2,
-                             M_PI,  2 * M_PI - 1e-7, 2 * M_PI, 7.5, -7.5};
+    const double angles[] = {
+        0,        1e-9, -1e-9, 1e-6, 0.5, M_PI / 2 - 1e-6, M_PI / 2, -M_PI / 2, M_PI, 2 * M_PI - 1e-7,
+        2 * M_PI, 7.5,  -7.5,
+    };
     for (double blobAngle : angles)
         for (int flips = 0; flips < 4; ++flips) {
             const bool flipH = flips & 1, flipV = flips & 2;
-            SCOPED_TRACE("angle " + std::to_string(blobAngle) + (flipH ? ", flip h" : "") + (flipV ? ", flip v" : ""));
+            SCOPED_TRACE("angle " + std::to_string(blobAngle) + (flipH ? ", flip h" : "") +
+                         (flipV ? ", flip v" : ""));
             qvBlob blob = blobAt(200, 160, 60);
             blob.angle = float(blobAngle);
-            // The mirror images of the blob's direction: y mirrored takes a to pi - a, x
-            // mirrored to -a.
+            // The angle as the flips mirror it: "flip vertically" takes a to pi - a, "flip
+            // horizontally" to -a.
             double mirrored = double(blob.angle);
             if (flipV)
                 mirrored = M_PI - mirrored;
             if (flipH)
                 mirrored = -mirrored;
-            const osctest::Message& set = single({{200, blob}}, 640, 480, flipH, flipV).messages.at(0);
+            const osctest::Packet sentPacket = single({{200, blob}}, 640, 480, flipH, flipV);
+            const osctest::Message& set = sentPacket.messages.at(0);
             ASSERT_EQ(set.typeTags, "sifffffffffff");
             const double sent = set.args[4].f;
             EXPECT_GE(sent, 0.0);

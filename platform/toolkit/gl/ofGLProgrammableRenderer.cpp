@@ -452,8 +452,9 @@ GLint streamVertices(ContextResources& r, const void* data, GLsizeiptr bytes, GL
         glBufferData(GL_ARRAY_BUFFER, r.vboSize, nullptr, GL_STREAM_DRAW);
     }
     const GLsizeiptr offset = r.vboUsed;
-    void* target = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
-                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    void* target =
+        glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
+                         GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (!target)
         return -1;
     std::memcpy(target, data, size_t(bytes));
