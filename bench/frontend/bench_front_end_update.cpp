@@ -1,9 +1,12 @@
 // One update of the front end at its defaults on this machine's renderer: the two camera
 // uploads (depth and infrared, 512 x 424, 16 bits), the clip and erosion passes at 512 x 424
 // and the mask (two parts), amplification and output passes at 384 x 480, waited for with
-// glFinish. Beside it the same work on the processor with OpenCV: the clip through the
-// camera-to-world matrix, the disc erosion as a filter with its threshold, the polygon, the
-// perspective warps of the eroded clip and of the infrared image, the compositing.
+// glFinish; with 4, 10, 100 and 1000 control points read from "corners.xml" (points:N), so
+// that the cost of the points shows: it should grow no faster than their count, and so should
+// that of the window's view, drawn with their overlays (BM_FrontEndDrawGPU). Beside it the
+// same work on the processor with OpenCV: the clip through the camera-to-world matrix, the
+// disc erosion as a filter with its threshold, the polygon, the perspective warps of the
+// eroded clip and of the infrared image, the compositing.
 //
 //   xvfb-run -a build/bench/frontend/bench_front_end_update
 //
@@ -50,12 +53,17 @@ void toPixels(const cv::Mat& image, ofShortPixels& pixels) {
 }
 
 struct GpuRig {
-    GpuRig() {
+    explicit GpuRig(int controlPoints) {
         ofSetDataPathRoot(data.path());
+        // The points as an operator's file brings them: on a circle in both spaces.
+        ControlPoints points;
+        points.layoutCircle(controlPoints, kOutW, kOutH);
+        points.save();
         current = std::make_unique<ofScopedCurrentWindow>(&window);
         tracker = std::make_shared<ofxCorvixApp>();
         front = std::make_shared<ofxTactilonApp>(tracker);
         front->setup();
+        front->calibrateRequested = false; // the world frame is the rig's
         // The defaults, whatever the file held.
         front->flipH = true;
         front->flipV = false;
@@ -68,14 +76,16 @@ struct GpuRig {
         front->maxXyz = ofVec3f(5, 5, 5);
         front->erodeHalfWin = 5;
         front->erodeThreshold = 0.2f;
-        front->numOfCorners = 4;
         front->w2c = worldToCamera();
         toPixels(fetest::tableDepth(1), front->kinectReader.depthPixels);
         toPixels(fetest::infraredImage(9000), front->kinectReader.irPixels);
         tracker->filterChain.bgTexture =
             filtertest::makeTexture(cv::Mat(kOutH, kOutW, CV_8U, cv::Scalar(40)));
-        frame(); // allocates the output, lays out the default points and computes the homography
+        frame(); // allocates the output and computes the homography
         frame();
+        if (front->controlPoints.src.size() != size_t(controlPoints))
+            std::fprintf(stderr, "bench_front_end_update: %zu control points instead of %d\n",
+                         front->controlPoints.src.size(), controlPoints);
     }
     // What the camera reader's update does with new frames, then the front end's update.
     void frame() {
@@ -180,8 +190,24 @@ template <class Rig> void measure(benchmark::State& state, Rig& rig) {
 }
 
 void BM_FrontEndUpdateGPU(benchmark::State& state) {
-    GpuRig rig;
+    GpuRig rig(int(state.range(0)));
     measure(state, rig);
+}
+
+// The front end's window view drawn into a window-sized frame buffer: the camera and output
+// views, the panel and each control point's overlay (its edge, its dot, its pick circle, its
+// label) in both lists, so a few draws per point.
+void BM_FrontEndDrawGPU(benchmark::State& state) {
+    GpuRig rig(int(state.range(0)));
+    ofFbo target;
+    target.allocate(1024, 848, GL_RGBA8);
+    for (auto _ : state) {
+        target.begin();
+        rig.front->draw();
+        target.end();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FrontEndFrameCPU(benchmark::State& state) {
@@ -189,7 +215,13 @@ void BM_FrontEndFrameCPU(benchmark::State& state) {
     measure(state, cpu);
 }
 
-BENCHMARK(BM_FrontEndUpdateGPU)->Unit(benchmark::kMillisecond)->UseRealTime();
+// From the four points of the default layout up to the most a "corners.xml" may hold.
+void controlPointCounts(benchmark::internal::Benchmark* b) {
+    b->ArgName("points")->Arg(4)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_FrontEndUpdateGPU)->Apply(controlPointCounts);
+BENCHMARK(BM_FrontEndDrawGPU)->Apply(controlPointCounts);
 BENCHMARK(BM_FrontEndFrameCPU)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

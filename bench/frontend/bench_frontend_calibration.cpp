@@ -1,6 +1,8 @@
 // One surface calibration of the front end on a full 512 x 424 depth frame: every pixel tested
-// against the default four-corner source polygon, the least-squares plane through the samples
-// inside it (some 90000), the mid-points and the world-to-camera matrix.
+// against the source polygon, the least-squares plane through the samples inside it (some
+// 90000 for the default four corners), the mid-points and the world-to-camera matrix; with 4,
+// 10, 100 and 1000 control points laid out on the default circle (points:N), since the
+// polygon test of every pixel walks every edge.
 //
 //   build/bench/frontend/bench_frontend_calibration
 //
@@ -49,7 +51,7 @@ struct QuietStdout {
 void BM_AutoCalibrate(benchmark::State& state) {
     ofxTactilonApp app(nullptr);
     app.setupParams();
-    app.controlPoints.layoutCircle(4, 384, 480);
+    app.controlPoints.layoutCircle(int(state.range(0)), 384, 480);
     app.computeHomography();
     const ofShortPixels depth = tiltedPlane();
     {
@@ -59,8 +61,14 @@ void BM_AutoCalibrate(benchmark::State& state) {
             benchmark::DoNotOptimize(app.w2c);
         }
     }
-    state.SetLabel("512 x 424, default four corners");
+    state.SetLabel("512 x 424");
 }
-BENCHMARK(BM_AutoCalibrate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoCalibrate)
+    ->ArgName("points")
+    ->Arg(4)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

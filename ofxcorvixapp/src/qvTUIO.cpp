@@ -49,6 +49,19 @@ bool strictlyInside(const ofRectangle& area, float x, float y) {
     return area.getMinX() < x && x < area.getMaxX() && area.getMinY() < y && y < area.getMaxY();
 }
 
+// TUIO angles lie in [0, 2 pi), and clients keep the angle brought into that range: one sent
+// outside it never equals the kept one, so a client sees the blob turn in every frame and
+// works out its motion itself instead of reading X and Y. The float nearest 2 pi lies above it,
+// so a small negative angle that rounds up to it is sent as 0 (the same direction), and so is
+// -0.
+float tuioAngle(double radians) {
+    double a = std::fmod(radians, TWO_PI);
+    if (a < 0)
+        a += TWO_PI;
+    const float sent = float(a);
+    return double(sent) < TWO_PI ? sent + 0.0f : 0.0f;
+}
+
 } // namespace
 
 qvTUIO::qvTUIO() {
@@ -251,15 +264,15 @@ bool qvTUIO::add2DblbSet(ofxOscMessage& message, const std::pair<const int, qvBl
         x = 1 - x;
     if (flipV)
         y = 1 - y;
-    float angle = blob.angle;
+    double angle = blob.angle;
     if (flipV)
-        angle = float(PI - double(angle));
+        angle = PI - angle;
     if (flipH)
         angle = -angle;
 
     message.addFloatArg(x);
     message.addFloatArg(y);
-    message.addFloatArg(angle);
+    message.addFloatArg(tuioAngle(angle));
     message.addFloatArg(blob.box.width / w);
     message.addFloatArg(blob.box.height / h);
     message.addFloatArg(blob.area / w / h);

@@ -10,7 +10,7 @@
 // carry (384) sends the oldest identifiers only, and says so once per such episode as a
 // warning under "qvTUIO" (TuioBundles.h). Positions, sizes and motion are divided by the size
 // given with setSize(); "flip horizontally" / "flip vertically" mirror x, y, the angle and
-// the motion X, Y.
+// the motion X, Y. The angle is sent brought into [0, 2 pi), as TUIO defines it.
 //
 // Clients never let go of a blob on their own, so whenever sending stops or leaves a
 // destination, that destination gets one empty frame (alive without identifiers, then fseq):

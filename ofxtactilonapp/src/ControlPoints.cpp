@@ -11,8 +11,7 @@
 
 namespace {
 
-// What the homography step can take and the editor can hold: equal counts in the range of
-// "Num of Corners", or nothing at all.
+// What the homography step can take: equal counts from four to the limit, or nothing at all.
 bool usableCounts(size_t srcCount, size_t dstCount) {
     return srcCount == dstCount &&
            (srcCount == 0 || (srcCount >= ControlPoints::minCount && srcCount <= ControlPoints::maxCount));
@@ -60,14 +59,14 @@ void ControlPoints::load() {
     dst = std::move(newDst);
 }
 
-void ControlPoints::save() const {
+bool ControlPoints::save() const {
     ofxXmlSettings xml;
     xml.addTag("CORNERS");
     xml.pushTag("CORNERS");
     writePoints(xml, "SRC", src);
     writePoints(xml, "DST", dst);
     xml.popTag();
-    xml.save(ofToDataPath(fileName));
+    return xml.save(ofToDataPath(fileName));
 }
 
 bool readPoints(ofxXmlSettings& xml, const std::string& listName, std::vector<ofVec2f>& points) {

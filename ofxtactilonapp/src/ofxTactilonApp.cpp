@@ -30,7 +30,7 @@ void ofxTactilonApp::setupParams() {
         params.add(parameter);
     };
     const ofVec3f boxMin(-8, -8, -8), boxMax(8, 8, 8);
-    bound(numOfCorners, int(ControlPoints::minCount), int(ControlPoints::maxCount));
+    bound(numOfCorners, int(ControlPoints::minCount), int(ControlPoints::maxLayoutCount));
     bound(outputWidth, kOutputSizeMin, kOutputSizeMax);
     bound(outputHeight, kOutputSizeMin, kOutputSizeMax);
     bound(amplify, 1.0f, 250.0f);

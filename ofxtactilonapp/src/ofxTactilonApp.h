@@ -71,13 +71,16 @@ public:
     ofVec3f getRay(const ofShortPixels& pixels, int x, int y) const;
     void autoCalibrate(const ofShortPixels& depthPixels);
     void loadW2c();
-    void saveW2c();
+    // False when "w2c.txt" was not written (a line says why).
+    bool saveW2c();
 
     // [SECTION] Listeners
     void onCalibrate(bool& value);
     void onMinXyzChanged(ofVec3f& value);
     void onMaxXyzChanged(ofVec3f& value);
     bool onPanelLoad();
+    // True when the files it writes were all written: "corners.xml" and, with "Auto
+    // Calibrate" off, "w2c.txt". Each write is tried; each that fails names its file.
     bool onPanelSave();
 
     // [SECTION] The record, in declaration order

@@ -250,13 +250,14 @@ void ofxTactilonApp::loadW2c() {
     std::printf("Load w2c from file...\n%s\n", matrixText(w2c).c_str());
 }
 
-void ofxTactilonApp::saveW2c() {
+bool ofxTactilonApp::saveW2c() {
     std::printf("Save w2c to %s\n", w2cFileName.c_str());
     const std::string path = ofToDataPath(w2cFileName);
     std::string why;
-    if (!ofBufferToFile(path, ofBuffer(matrixText(w2c)), &why))
-        ofLogError("ofxTactilonApp") << "couldn't write \"" << path << "\" (" << why
-                                     << "); the old file is kept";
+    if (ofBufferToFile(path, ofBuffer(matrixText(w2c)), &why))
+        return true;
+    ofLogError("ofxTactilonApp") << "couldn't write \"" << path << "\" (" << why << "); the old file is kept";
+    return false;
 }
 
 // [SECTION] Listeners
@@ -277,9 +278,9 @@ bool ofxTactilonApp::onPanelLoad() {
     return true;
 }
 
+// A failed write does not keep the other from being tried: each file that can be saved is.
 bool ofxTactilonApp::onPanelSave() {
-    controlPoints.save();
-    if (!autoCalibrateParam)
-        saveW2c();
-    return true;
+    const bool corners = controlPoints.save();
+    const bool matrix = autoCalibrateParam || saveW2c();
+    return corners && matrix;
 }

@@ -35,6 +35,15 @@ ofMatrix4x4 rowVectorLayout(const cv::Mat& h) {
                        e(0, 2), e(1, 2), 0, e(2, 2));
 }
 
+// w = H20 x + H21 y + H22 at the mean of the points.
+double wAtMeanPoint(const cv::Mat& h, const std::vector<ofVec2f>& points) {
+    double x = 0, y = 0;
+    for (const ofVec2f& p : points)
+        x += p.x, y += p.y;
+    const double n = double(points.size());
+    return h.at<double>(2, 0) * x / n + h.at<double>(2, 1) * y / n + h.at<double>(2, 2);
+}
+
 bool allFinite(const ofMatrix4x4& m) {
     for (int i = 0; i < 16; ++i)
         if (!std::isfinite(m.getPtr()[i]))
@@ -65,9 +74,12 @@ void ofxTactilonApp::computeHomography() {
         ofLogWarning("ofxTactilonApp") << "no homography for these control points: the previous one is kept";
         return;
     }
-    // A homography holds up to a factor; a positive determinant keeps w positive for the
-    // graphics pipeline's division.
-    if (cv::determinant(h) < 0)
+    // A homography holds up to a factor, and so does its sign; the graphics pipeline clips
+    // away whatever it draws with w below 0, so the sign is the one that makes w positive over
+    // the source polygon. w is linear in the point: at the mean of the source points it is the
+    // mean of w at the points. The determinant's sign says nothing here: a mirrored layout has
+    // a negative one with w positive as OpenCV gives it.
+    if (wAtMeanPoint(h, controlPoints.src) < 0)
         h.convertTo(h, -1, -1, 0);
     ofMatrix4x4 estimate = rowVectorLayout(h);
     if (!allFinite(estimate)) {

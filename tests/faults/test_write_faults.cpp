@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <functional>
 
 #include "FrontEndGroup.h"
@@ -43,11 +45,22 @@ protected:
              [&] { fps = fps + 1; }},
             {"kinect2.xml", "ofxPanel", [&] { return sliders.saveToFile("kinect2.xml"); }, true,
              [&] { front.amplify = front.amplify + 1; }},
-            {"corners.xml", "ofxXmlSettings", [&] { return frontEnd.controlPoints.save(), true; }, false,
+            {"corners.xml", "ofxXmlSettings", [&] { return frontEnd.controlPoints.save(); }, true,
              [&] { frontEnd.controlPoints.dst[0].x += 1; }},
-            {"w2c.txt", "ofxTactilonApp", [&] { return frontEnd.saveW2c(), true; }, false,
+            {"w2c.txt", "ofxTactilonApp", [&] { return frontEnd.saveW2c(); }, true,
              [&] { frontEnd.w2c(3, 2) -= 0.25f; }},
         };
+    }
+
+    // What the slider panel's save icon does: its own file, then its event, which the front
+    // end hears. The front end's files with "Auto Calibrate" off: "corners.xml" and "w2c.txt".
+    struct IconSave {
+        bool panelFile, frontEndFiles;
+    };
+    IconSave pressSaveIcon() {
+        frontEnd.autoCalibrateParam = false;
+        const bool panelFile = sliders.saveToFile("kinect2.xml");
+        return {panelFile, frontEnd.onPanelSave()};
     }
 
     // Saves once without a fault, as the operator did before, then changes a value.
@@ -106,4 +119,51 @@ TEST_F(WriteFaults, AnUnreadableSettingsFileThatCannotBeKeptIsLeftAsItIs) {
         const std::vector<std::pair<std::string, std::string>> only{{"settings.xml", broken}};
         EXPECT_EQ(test::folderContents(dir.path()), only);
     }
+}
+
+// A folder in the place of one of the save icon's three files: that file alone fails, says so
+// with its name, and its failure reaches the caller; the other two are written.
+TEST_F(WriteFaults, EachOfTheSaveIconsFilesSaysWhetherItWasWritten) {
+    const char* const files[] = {"kinect2.xml", "corners.xml", "w2c.txt"};
+    for (const std::string blocked : {"", "kinect2.xml", "corners.xml", "w2c.txt"}) {
+        SCOPED_TRACE(blocked.empty() ? "nothing in the way" : blocked + " is a folder");
+        for (const char* file : files)
+            std::filesystem::remove(dir.file(file));
+        if (!blocked.empty())
+            std::filesystem::create_directory(dir.file(blocked));
+        test::LogCapture log;
+        const IconSave saved = pressSaveIcon();
+        EXPECT_EQ(saved.panelFile, blocked != "kinect2.xml");
+        EXPECT_EQ(saved.frontEndFiles, blocked != "corners.xml" && blocked != "w2c.txt");
+        const std::vector<test::LogEntry> errors = log.at(OF_LOG_ERROR);
+        ASSERT_EQ(errors.size(), blocked.empty() ? 0u : 1u);
+        if (!blocked.empty()) {
+            EXPECT_NE(errors[0].message.find(dir.file(blocked)), std::string::npos) << errors[0].message;
+        }
+        for (const char* file : files) {
+            if (file != blocked) {
+                EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(file))) << file;
+            }
+        }
+        if (!blocked.empty())
+            std::filesystem::remove(dir.file(blocked));
+    }
+}
+
+// Nothing can be written: all three fail, each with a line naming it, and the caller hears it.
+TEST_F(WriteFaults, ASaveIconPressIntoAReadOnlyFolderNamesEachOfItsThreeFiles) {
+    test::FaultedSave run = test::saveUnder(WriteFault::ReadOnlyFolder, dir.path(), [&] {
+        const IconSave saved = pressSaveIcon();
+        return saved.panelFile || saved.frontEndFiles;
+    });
+    ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_FALSE(run.result);
+    std::vector<std::string> errors;
+    for (const test::LogEntry& e : run.log)
+        if (e.level == OF_LOG_ERROR)
+            errors.push_back(e.message);
+    ASSERT_EQ(errors.size(), 3u);
+    const std::array<const char*, 3> files = {"kinect2.xml", "corners.xml", "w2c.txt"};
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_NE(errors[i].find(dir.file(files[i])), std::string::npos) << errors[i];
 }

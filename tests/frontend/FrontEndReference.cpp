@@ -71,9 +71,13 @@ ofMatrix4x4 homographyFor(const std::vector<ofVec2f>& src, const std::vector<ofV
     for (int i = 0; i < 4; ++i)
         from[i] = {src[size_t(i)].x, src[size_t(i)].y}, to[i] = {dst[size_t(i)].x, dst[size_t(i)].y};
     cv::Matx33d h = cv::getPerspectiveTransform(from, to);
-    if (cv::determinant(h) < 0)
-        h = -h;
-    return fromMatx(h);
+    // The graphics pipeline draws only where w > 0: the sign that gives every source point a
+    // positive w, for a quad that the mapping keeps in one piece.
+    double w[4];
+    for (int i = 0; i < 4; ++i)
+        w[i] = h(2, 0) * from[i].x + h(2, 1) * from[i].y + h(2, 2);
+    CV_Assert((w[0] > 0) == (w[1] > 0) && (w[0] > 0) == (w[2] > 0) && (w[0] > 0) == (w[3] > 0));
+    return fromMatx(w[0] > 0 ? h : -h);
 }
 
 ofVec2f mapPoint(const cv::Matx33d& h, const ofVec2f& p) {
@@ -122,12 +126,21 @@ cv::Mat erodeImage(const cv::Mat& clip, int halfWin, float threshold) {
 Warped warpImage(const cv::Mat& image, const ofMatrix4x4& homography, cv::Size size, float outside) {
     Warped out{cv::Mat(size, CV_32F, cv::Scalar(outside)), cv::Mat::zeros(size, CV_8U),
                cv::Mat::zeros(size, CV_8U)};
-    cv::Matx33d inverse = toMatx(homography).inv();
+    const cv::Matx33d h = toMatx(homography);
+    // The image drawn is where the point mapping puts it, whatever factor (and sign) the
+    // matrix carries. That holds for an image that the mapping keeps in one piece, with the
+    // line it sends to infinity outside: w of one sign at its four corners.
+    int positive = 0;
+    for (cv::Vec3d corner : {cv::Vec3d(0, 0, 1), cv::Vec3d(image.cols, 0, 1), cv::Vec3d(0, image.rows, 1),
+                             cv::Vec3d(image.cols, image.rows, 1)})
+        positive += (h * corner)[2] > 0;
+    CV_Assert(positive == 0 || positive == 4);
+    const cv::Matx33d inverse = h.inv();
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x) {
             cv::Vec3d s = inverse * cv::Vec3d(x + 0.5, y + 0.5, 1);
-            if (s[2] <= 0)
-                continue; // behind the quad's plane: never drawn
+            if (s[2] == 0)
+                continue; // the image of a point at infinity
             double sx = s[0] / s[2], sy = s[1] / s[2];
             double margin = std::min({sx, image.cols - sx, sy, image.rows - sy});
             if (std::abs(margin) < kEdgeMargin)

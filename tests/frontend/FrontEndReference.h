@@ -19,7 +19,7 @@ namespace fetest {
 cv::Matx33d toMatx(const ofMatrix4x4& homography);
 ofMatrix4x4 fromMatx(const cv::Matx33d& h);
 // The homography that takes the four source points onto the four destination points, with
-// the sign that keeps w positive (negated where its determinant is negative).
+// the sign that gives each source point a positive w, so that the graphics pipeline draws it.
 ofMatrix4x4 homographyFor(const std::vector<ofVec2f>& src, const std::vector<ofVec2f>& dst);
 // (x, y) through a 3 x 3 homography.
 ofVec2f mapPoint(const cv::Matx33d& h, const ofVec2f& p);
@@ -45,8 +45,9 @@ Decided clipImage(const cv::Mat& depth, const ClipSettings& settings);
 // 0 where more than `threshold` of the disc of radius halfWin holds black pixels, else 255.
 cv::Mat erodeImage(const cv::Mat& clip, int halfWin, float threshold);
 
-// An image (CV_32F) drawn at its own size through the homography into an image of `size`:
-// where the quad covers a pixel centre, the bilinear sample there; elsewhere `outside`.
+// An image (CV_32F) drawn at its own size through the homography into an image of `size`,
+// where the point mapping puts it (the matrix's sign plays no part): where the quad covers a
+// pixel centre, the bilinear sample there; elsewhere `outside`.
 // `covered` is 255 where the quad covers the centre; `unsure` marks centres on its edge.
 struct Warped {
     cv::Mat value;

@@ -184,19 +184,48 @@ TEST_F(FrontEndRecordTest, TheHomographyMapsEverySourcePointOntoItsDestination) 
     EXPECT_EQ(m(2, 3), 0.0f);
 }
 
-TEST_F(FrontEndRecordTest, AMirroredAssignmentStoresTheNegatedEstimate) {
-    app->controlPoints.layoutCircle(5, 384, 480);
-    std::vector<ofVec2f>& dst = app->controlPoints.dst;
-    dst = {dst[0], dst[4], dst[3], dst[2], dst[1]};
-    cv::Mat h = estimate(app->controlPoints.src, dst);
-    ASSERT_LT(cv::determinant(h), 0);
-    app->computeHomography();
-    EXPECT_EQ(app->homography(0, 0), float(-h.at<double>(0, 0)));
-    EXPECT_EQ(app->homography(3, 3), float(-h.at<double>(2, 2)));
-    EXPECT_EQ(app->homography(1, 3), float(-h.at<double>(2, 1)));
-    // The negation changes no mapping; w is what flips sign.
-    for (size_t i = 0; i < 5; ++i)
-        expectNear(projectPoint(app->homography, app->controlPoints.src[i]), dst[i], 0.05f, "mirrored");
+// The graphics pipeline draws only where w > 0. A mirrored assignment (destination points in
+// the opposite rotational order) has a negative determinant and, as OpenCV gives it, w > 0;
+// a polygon beyond the line that the estimate sends to infinity, seen from the image's
+// origin, has a positive determinant and w < 0 as OpenCV gives it (OpenCV's h22 is 1, the w
+// of the origin).
+TEST_F(FrontEndRecordTest, TheStoredSignGivesEverySourcePointAPositiveW) {
+    ControlPoints five;
+    five.layoutCircle(5, 384, 480);
+    const std::vector<ofVec2f>& d = five.dst;
+    // Source points through (x, y) -> (x, y) / (1 - x / 100): w from -0.5 to -1.5 over them.
+    const std::vector<ofVec2f> beyondSrc = {{150, 100}, {250, 100}, {250, 300}, {150, 300}};
+    std::vector<ofVec2f> beyondDst;
+    for (const ofVec2f& p : beyondSrc)
+        beyondDst.push_back(p / (1 - p.x / 100));
+    struct Case {
+        const char* label;
+        std::vector<ofVec2f> src, dst;
+        bool negated; // what the stored matrix is of OpenCV's estimate
+    } cases[] = {
+        {"default five", five.src, d, false},
+        {"mirrored five", five.src, {d[0], d[4], d[3], d[2], d[1]}, false},
+        {"mirrored square", square, {{100, 0}, {0, 0}, {0, 100}, {100, 100}}, false},
+        {"beyond the vanishing line", beyondSrc, beyondDst, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        cv::Mat h = estimate(c.src, c.dst);
+        ASSERT_FALSE(h.empty());
+        app->controlPoints.src = c.src;
+        app->controlPoints.dst = c.dst;
+        app->computeHomography();
+        const float sign = c.negated ? -1.f : 1.f;
+        EXPECT_EQ(app->homography(0, 0), sign * float(h.at<double>(0, 0)));
+        EXPECT_EQ(app->homography(3, 3), sign * float(h.at<double>(2, 2)));
+        EXPECT_EQ(app->homography(1, 3), sign * float(h.at<double>(2, 1)));
+        for (size_t i = 0; i < c.src.size(); ++i) {
+            // (x, y, 0, 1) times the matrix: w is its fourth element.
+            const ofVec4f v = ofVec4f(c.src[i].x, c.src[i].y, 0, 1) * app->homography;
+            EXPECT_GT(v.w, 0) << "point " << i;
+            expectNear(projectPoint(app->homography, c.src[i]), c.dst[i], 0.05f, "the point mapping");
+        }
+    }
 }
 
 TEST_F(FrontEndRecordTest, WithoutAnEstimateThePreviousHomographyIsKeptWithOneWarning) {

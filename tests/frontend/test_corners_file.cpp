@@ -128,10 +128,9 @@ TEST_F(CornersFileTest, ListsTheHomographyCannotTakeAreRefusedWithOneWarning) {
     struct Case {
         int src, dst;
     };
-    // More than ten: beyond what "Num of Corners" can give, up to a thousand that would be read
-    // point by point and then walked in every frame.
-    const Case cases[] = {{4, 5}, {5, 4},   {0, 4},   {1, 1},   {2, 2},      {3, 3},
-                          {3, 4}, {10, 11}, {11, 11}, {12, 12}, {1000, 1000}};
+    // More than a thousand: beyond any table, refused before a point is read.
+    const Case cases[] = {{4, 5}, {5, 4}, {0, 4},   {1, 1},       {2, 2},
+                          {3, 3}, {3, 4}, {10, 11}, {1001, 1001}, {1000, 1001}};
     for (const Case& c : cases) {
         data.write("corners.xml", cornersFile(points(c.src), points(c.dst)));
         test::LogCapture log;
@@ -151,7 +150,8 @@ TEST_F(CornersFileTest, EmptyListsAndAnyValidCountAreTaken) {
     app->controlPoints.load();
     EXPECT_TRUE(app->controlPoints.src.empty());
     EXPECT_TRUE(app->controlPoints.dst.empty());
-    for (int n : {4, 7, 10}) {
+    // Beyond the range of "Num of Corners" too, up to a thousand.
+    for (int n : {4, 7, 10, 11, 12, 1000}) {
         data.write("corners.xml", cornersFile(points(n), points(n)));
         app->controlPoints.load();
         EXPECT_EQ(app->controlPoints.src.size(), size_t(n));
@@ -189,8 +189,9 @@ TEST_F(CornersFileTest, AFailedWriteLeavesTheOldFileWhole) {
     app->controlPoints.layoutCircle(9, 384, 480);
     // The write fails half way (beyond a file-size limit, in a child process).
     test::FaultedSave run = test::saveUnder(test::WriteFault::FileSizeLimit, data.path(),
-                                            [&] { return app->controlPoints.save(), true; });
+                                            [&] { return app->controlPoints.save(); });
     ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_FALSE(run.result) << "the failure is not reported as success";
     EXPECT_EQ(data.read("corners.xml"), old);
     ASSERT_EQ(run.log.size(), 1u);
     EXPECT_EQ(run.log[0].level, OF_LOG_ERROR);

@@ -228,8 +228,9 @@ TEST_F(W2cFileTest, AFailedWriteLeavesTheOldFileWhole) {
     data.write("w2c.txt", identityText);
     // The write fails half way (beyond a file-size limit, in a child process).
     test::FaultedSave run =
-        test::saveUnder(test::WriteFault::FileSizeLimit, data.path(), [&] { return app->saveW2c(), true; });
+        test::saveUnder(test::WriteFault::FileSizeLimit, data.path(), [&] { return app->saveW2c(); });
     ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_FALSE(run.result) << "the failure is not reported as success";
     EXPECT_EQ(data.read("w2c.txt"), identityText);
     ASSERT_EQ(run.log.size(), 1u);
     EXPECT_EQ(run.log[0].level, OF_LOG_ERROR);

@@ -3,8 +3,7 @@
 // Promises checked, for every input:
 // - loading never crashes or hangs, and leaves the file as it is;
 // - the lists are either left exactly as they were or replaced by lists the homography can
-//   take and the editor can hold: equally many points, none or four to ten, every
-//   coordinate a finite float;
+//   take: equally many points, none or four to a thousand, every coordinate a finite float;
 // - what is saved loads back as exactly the same points, and saving them again writes the
 //   same bytes: a valid file round-trips.
 
@@ -64,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(points.src.size() == points.dst.size(), "both lists hold equally many points");
         const size_t n = points.src.size();
         fuzz::require(n == 0 || (n >= ControlPoints::minCount && n <= ControlPoints::maxCount),
-                      "a list holds none or four to ten points");
+                      "a list holds none or four to a thousand points");
         fuzz::require(finite(points.src) && finite(points.dst), "every coordinate is a finite float");
     }
 
-    points.save();
+    fuzz::require(points.save(), "the points are saved");
     const std::string saved = fuzz::readFile(setup.file);
     ControlPoints reloaded;
     reloaded.layoutCircle(5, 123, 77);
@@ -76,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reloaded.load();
     fuzz::require(same(reloaded.src, points.src) && same(reloaded.dst, points.dst),
                   "what was saved loads back as the same points");
-    reloaded.save();
+    fuzz::require(reloaded.save(), "the loaded points are saved");
     fuzz::require(fuzz::readFile(setup.file) == saved, "saving what was loaded writes the same file");
     return 0;
 }

@@ -75,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loadTwice(app);
     fuzz::require(fuzz::readFile(file) == input, "loading leaves the file as it is");
 
-    app.saveW2c();
+    fuzz::require(app.saveW2c(), "the matrix is saved");
     const std::string saved = fuzz::readFile(file);
     fuzz::require(loadTwice(app) == Load::Read, "what was saved loads back");
     fuzz::require(matrixText(app.w2c) == saved, "a loaded matrix shows as the text it was read from");
-    app.saveW2c();
+    fuzz::require(app.saveW2c(), "the loaded matrix is saved");
     fuzz::require(fuzz::readFile(file) == saved, "saving what was loaded writes the same file");
     return 0;
 }

@@ -254,6 +254,28 @@ TEST_F(DrawingTest, CirclesCoverTheirDisc) {
     EXPECT_GL_OK();
 }
 
+// Thousands of draws in one frame, among them shapes of more vertices than the renderer's
+// vertex buffer holds at a time: each draw shows its own vertices, in its own colour.
+TEST_F(DrawingTest, ManyDrawsInOneFrameEachShowTheirOwnVertices) {
+    constexpr int kSide = 32;
+    auto value = [](int round, int x, int y) { return (x * 7 + y * 13 + round * 31) % 250 + 1; };
+    target(kSide, kSide).begin();
+    for (int round = 0; round < 3; ++round) {
+        // A disc over everything, of 20 000 vertices and, once, of 60 000.
+        ofSetCircleResolution(round == 1 ? 60000 : 20000);
+        ofSetColor(255);
+        ofDrawCircle(kSide / 2.f, kSide / 2.f, kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                ofSetColor(value(round, x, y));
+                ofDrawRectangle(float(x), float(y), 1, 1);
+            }
+    }
+    fbo.end();
+    EXPECT_TRUE(test::matches(test::readBack(fbo), 0, [&](int x, int y) { return value(2, x, y); }));
+    EXPECT_GL_OK();
+}
+
 TEST_F(DrawingTest, BlendModesFollowTheirArithmetic) {
     // Destination grey 200 (alpha 255), source (100, 50, 250) with alpha 128.
     const float a = 128 / 255.f;

@@ -193,6 +193,29 @@ TEST(OutputMappingFiles, ControlPointFilesTheFrontEndIgnoresGiveTheDefaultLayout
     }
 }
 
+// The front end takes lists of 4 to 1000 points: so does the tool, and it measures against them.
+TEST(OutputMappingFiles, TakesAsManyControlPointsAsTheFrontEnd) {
+    for (int n : {4, 12, 1000}) {
+        std::string list;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n;
+            list += "<PT><X>" + std::to_string(200 + 150 * std::cos(a)) + "</X><Y>" +
+                    std::to_string(200 + 150 * std::sin(a)) + "</Y></PT>";
+        }
+        test::TempDir data;
+        data.write("corners.xml", "<CORNERS><SRC>" + list + "</SRC><DST>" + list + "</DST></CORNERS>");
+        OutputMapping m;
+        std::string notes, error;
+        ASSERT_TRUE(loadOutputMapping(data.path(), m, notes, error)) << n << ": " << error;
+        EXPECT_NE(notes.find("corners.xml; "), std::string::npos) << notes;
+        EXPECT_EQ(m.src.size(), size_t(n));
+        // The same points on both sides: the camera's pixel centres land where they are.
+        const cv::Point2d out = m.cameraToOutput(511 - 123.0, 77.0);
+        EXPECT_NEAR(out.x, 123.0, 1e-6) << n;
+        EXPECT_NEAR(out.y, 77.0, 1e-6) << n;
+    }
+}
+
 TEST(OutputMappingFiles, RefusesWhatGivesNoHomography) {
     auto pts = [](int n, double shift = 0) {
         std::string list;
@@ -208,8 +231,8 @@ TEST(OutputMappingFiles, RefusesWhatGivesNoHomography) {
          "corners.xml holds 3 source and 3 destination points"},
         {"corners.xml", "<CORNERS><SRC>" + pts(5) + "</SRC><DST>" + pts(4) + "</DST></CORNERS>",
          "corners.xml holds 5 source and 4 destination points"},
-        {"corners.xml", "<CORNERS><SRC>" + pts(11) + "</SRC><DST>" + pts(11) + "</DST></CORNERS>",
-         "corners.xml holds 11 source and 11 destination points"},
+        {"corners.xml", "<CORNERS><SRC>" + pts(1001) + "</SRC><DST>" + pts(1001) + "</DST></CORNERS>",
+         "corners.xml holds 1001 source and 1001 destination points"},
         {"corners.xml",
          std::string("<CORNERS><SRC><PT><X>1</X></PT><PT><X>2</X></PT><PT><X>3</X></PT><PT><X>4</X></PT>") +
              "</SRC><DST>" + pts(4) + "</DST></CORNERS>",

@@ -122,14 +122,15 @@ TEST(TuioEncoding, ABlobExactlyAtTheOriginIsNeverSent) {
 
 TEST(TuioEncoding, FlipsMirrorPositionAngleAndMotion) {
     const float angle = 0.5f;
+    // The mirrored angles as TUIO carries them, in [0, 2 pi): -a is 2 pi - a, -(pi - a) is pi + a.
     struct Case {
         bool flipH, flipV;
         float x, y, a, X, Y;
     } cases[] = {
         {false, false, 0.25f, 0.125f, angle, 0.005f, -0.01f},
-        {true, false, 0.75f, 0.125f, -angle, -0.005f, -0.01f},
+        {true, false, 0.75f, 0.125f, float(2 * M_PI - angle), -0.005f, -0.01f},
         {false, true, 0.25f, 0.875f, float(M_PI - angle), 0.005f, 0.01f},
-        {true, true, 0.75f, 0.875f, -float(M_PI - angle), -0.005f, 0.01f},
+        {true, true, 0.75f, 0.875f, float(M_PI + angle), -0.005f, 0.01f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.flipH) + std::to_string(c.flipV));
@@ -152,6 +153,40 @@ TEST(TuioEncoding, FlipsMirrorPositionAngleAndMotion) {
     osctest::Packet p = single({{200, blobAt(200, 320, 240)}}, 640, 480, true, true);
     EXPECT_FLOAT_EQ(p.messages[0].args[2].f, 0.5f);
     EXPECT_FLOAT_EQ(p.messages[0].args[3].f, 0.5f);
+}
+
+TEST(TuioEncoding, EverySentAngleLiesInTheProtocolsRangeAndPointsWhereTheMirroredAngleDoes) {
+    // OpenCV's measures (0 up to a quarter turn, and below 0 in older versions), the ends of
+    // the range, and a hair beside 0 on either side.
+    const double angles[] = {
+        0,        1e-9, -1e-9, 1e-6, 0.5, M_PI / 2 - 1e-6, M_PI / 2, -M_PI / 2, M_PI, 2 * M_PI - 1e-7,
+        2 * M_PI, 7.5,  -7.5,
+    };
+    for (double blobAngle : angles)
+        for (int flips = 0; flips < 4; ++flips) {
+            const bool flipH = flips & 1, flipV = flips & 2;
+            SCOPED_TRACE("angle " + std::to_string(blobAngle) + (flipH ? ", flip h" : "") +
+                         (flipV ? ", flip v" : ""));
+            qvBlob blob = blobAt(200, 160, 60);
+            blob.angle = float(blobAngle);
+            // The angle as the flips mirror it: "flip vertically" takes a to pi - a, "flip
+            // horizontally" to -a.
+            double mirrored = double(blob.angle);
+            if (flipV)
+                mirrored = M_PI - mirrored;
+            if (flipH)
+                mirrored = -mirrored;
+            const osctest::Packet sentPacket = single({{200, blob}}, 640, 480, flipH, flipV);
+            const osctest::Message& set = sentPacket.messages.at(0);
+            ASSERT_EQ(set.typeTags, "sifffffffffff");
+            const double sent = set.args[4].f;
+            EXPECT_GE(sent, 0.0);
+            EXPECT_LT(sent, 2 * M_PI);
+            EXPECT_FALSE(std::signbit(sent)) << "no negative zero";
+            // The same direction: the difference is a whole number of turns.
+            const double turn = std::remainder(sent - mirrored, 2 * M_PI);
+            EXPECT_NEAR(turn, 0.0, 1e-6) << "sent " << sent << " for " << mirrored;
+        }
 }
 
 TEST(TuioEncoding, WithoutASizePositionsStayInPixels) {

@@ -1,6 +1,8 @@
 #include "ofGLProgrammableRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -62,6 +64,8 @@ struct ContextResources {
     ofGLContextId owner;
     GLuint vao = 0;
     GLuint vbo = 0;
+    GLsizeiptr vboSize = 0; // the bytes of its current storage
+    GLsizeiptr vboUsed = 0; // of which draws since it was made have taken these
     DefaultProgram color, texture2D, textureRect;
     ofColor background = ofGLProgrammableRenderer::defaultBackground;
     bool ok = false;
@@ -430,6 +434,37 @@ void ofGLProgrammableRenderer::endFramebuffer() {
 
 // [SECTION] Drawing
 
+namespace {
+
+// Each draw's vertices go after those of the draws before it, in storage that no queued draw
+// has read yet; a full buffer gets new storage. Writing over vertices that a queued draw still
+// reads would make the driver finish everything queued first: a software renderer then works
+// through the whole target once per draw, and a frame of many small draws (a few per control
+// point) takes seconds.
+constexpr GLsizeiptr kStreamBytes = GLsizeiptr(1) << 20;
+
+// The index of the first vertex written, -1 when the buffer cannot be written. `bytes` is a
+// whole number of vertices of `stride` bytes, so every draw starts on a whole vertex.
+GLint streamVertices(ContextResources& r, const void* data, GLsizeiptr bytes, GLsizeiptr stride) {
+    if (r.vboUsed + bytes > r.vboSize) {
+        r.vboSize = std::max(kStreamBytes, bytes);
+        r.vboUsed = 0;
+        glBufferData(GL_ARRAY_BUFFER, r.vboSize, nullptr, GL_STREAM_DRAW);
+    }
+    const GLsizeiptr offset = r.vboUsed;
+    void* target =
+        glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
+                         GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (!target)
+        return -1;
+    std::memcpy(target, data, size_t(bytes));
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    r.vboUsed = offset + bytes;
+    return GLint(offset / stride);
+}
+
+} // namespace
+
 void ofGLProgrammableRenderer::draw(GLenum primitive, const std::vector<Vertex>& vertices,
                                     const ofTexture* texture, bool forceDefaultProgram,
                                     const ofMatrix4x4* mvp) {
@@ -475,9 +510,10 @@ void ofGLProgrammableRenderer::draw(GLenum primitive, const std::vector<Vertex>&
     }
     glBindVertexArray(r->vao);
     glBindBuffer(GL_ARRAY_BUFFER, r->vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(primitive, 0, GLsizei(vertices.size()));
+    const GLint first = streamVertices(*r, vertices.data(), GLsizeiptr(vertices.size() * sizeof(Vertex)),
+                                       GLsizeiptr(sizeof(Vertex)));
+    if (first >= 0)
+        glDrawArrays(primitive, first, GLsizei(vertices.size()));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (texture)

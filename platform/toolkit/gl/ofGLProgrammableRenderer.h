@@ -16,7 +16,9 @@
 // renderer's, reset by startRender at the start of each window's frame; GL's own state is set
 // before every draw, so code that changes it in between (Dear ImGui) does no harm. Vertex
 // arrays and buffers are made per context (they are not shared between contexts) and released
-// when their context goes. Cost: one buffer upload and one draw call per shape.
+// when their context goes. Cost: one buffer upload and one draw call per shape; the uploads
+// go one after the other into a streaming vertex buffer, never over vertices a queued draw
+// still reads, so a draw never waits for the ones before it.
 //
 // Failures: drawing without a current context does nothing (logged once); more pops than
 // pushes are logged and ignored; a shader that failed to build draws nothing.
