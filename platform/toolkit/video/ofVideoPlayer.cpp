@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "TrustedFolder.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofUtils.h"
@@ -25,7 +26,7 @@ std::string notAVideoFile(const std::string& file) {
     if (::stat(file.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
     if (!S_ISREG(st.st_mode))
-        return std::string(of::priv::specialFileKind(st.st_mode)) + ", not a video file";
+        return std::string(entryKind(st.st_mode)) + ", not a video file";
     return "";
 }
 
