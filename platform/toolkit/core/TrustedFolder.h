@@ -90,6 +90,10 @@ public:
     static bool isName(const std::string& name);
 
     Entry open(const std::string& name) const;
+    // Why an entry was not taken, for the operator: "no such file", "a file of another user
+    // (daemon, uid 1)", "a FIFO, not a regular file" (`wanted` names what it must be), "no
+    // permission to read it", or why the folder is not used.
+    std::string whyNotTaken(const Entry& entry, const std::string& wanted = "a regular file") const;
 
     // The whole of a regular file, at most maxBytes, with the permission bits of the descriptor
     // it was read from. Only regular files are read: a folder, a FIFO, a device, a socket, a

@@ -28,21 +28,6 @@ ofFileContents missingFile(std::string why = "no such file") {
     return contents;
 }
 
-// Why an entry that was not taken is not read.
-std::string whyNotRead(const TrustedFolder::Entry& entry) {
-    if (entry.found == TrustedFolder::Entry::Found::OtherUsers)
-        return std::string(entryKind(entry.info.st_mode)) + " of another user (" + describeUser(entry.info.st_uid) +
-               ")";
-    if (entry.error == EACCES)
-        return "no permission to read it";
-    if (entry.error == EPERM || entry.error == EINVAL)
-        return "the path names no file in a folder";
-    // Opened, or a link that is not followed: what it is.
-    if (entry.error == 0 || S_ISLNK(entry.info.st_mode))
-        return std::string(entryKind(entry.info.st_mode)) + ", not a regular file";
-    return std::strerror(entry.error);
-}
-
 // Reads to the end, but never more than maxBytes + 1 bytes: a file that grows while it is
 // read (or whose size the system does not tell) is still held to the limit.
 ofFileContents readAll(int fd, size_t maxBytes) {
@@ -67,6 +52,24 @@ ofFileContents readAll(int fd, size_t maxBytes) {
 
 } // namespace
 
+std::string TrustedFolder::whyNotTaken(const Entry& entry, const std::string& wanted) const {
+    if (!trusted && !missing)
+        return unusable();
+    if (entry.found == Entry::Found::Nothing)
+        return "no such file";
+    if (entry.found == Entry::Found::OtherUsers)
+        return std::string(entryKind(entry.info.st_mode)) + " of another user (" + describeUser(entry.info.st_uid) +
+               ")";
+    if (entry.error == EACCES)
+        return "no permission to read it";
+    if (entry.error == EINVAL)
+        return "the path names no file in a folder";
+    // Opened, or a link that is not followed: what it is.
+    if (entry.error == 0 || S_ISLNK(entry.info.st_mode))
+        return std::string(entryKind(entry.info.st_mode)) + ", not " + wanted;
+    return std::strerror(entry.error);
+}
+
 ofFileContents TrustedFolder::read(const std::string& name, size_t maxBytes) const {
     if (!trusted)
         return missing ? missingFile() : refused(unusable());
@@ -74,7 +77,7 @@ ofFileContents TrustedFolder::read(const std::string& name, size_t maxBytes) con
     if (entry.found == Entry::Found::Nothing)
         return missingFile();
     if (entry.found != Entry::Found::Taken)
-        return refused(whyNotRead(entry));
+        return refused(whyNotTaken(entry));
     if (uint64_t(entry.info.st_size) > maxBytes)
         return refused("bigger than the limit of " + ofFileSizeText(maxBytes));
     ofFileContents contents = readAll(entry.fd, maxBytes);
@@ -87,9 +90,21 @@ ofFileContents ofReadFile(const std::string& path, size_t maxBytes) {
     const of::priv::PlacedFile file = of::priv::placeFile(path);
     // The start said once why the data folder is not used; the program goes on as if its
     // files were missing.
-    if (file.inDataFolder && !file.folder->isTrusted() && !file.folder->isMissing())
-        return missingFile("the data folder is not used: " + file.folder->refusal());
+    if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty())
+        return missingFile(std::move(unused));
     return file.folder->read(file.name, maxBytes);
+}
+
+int ofOpenFile(const std::string& path, std::string& why, const std::string& wanted) {
+    const of::priv::PlacedFile file = of::priv::placeFile(path);
+    why = of::priv::unusedDataFolder(file);
+    if (!why.empty())
+        return -1;
+    TrustedFolder::Entry entry = file.folder->open(file.name);
+    if (entry.found == TrustedFolder::Entry::Found::Taken)
+        return entry.release();
+    why = file.folder->whyNotTaken(entry, wanted);
+    return -1;
 }
 
 ofBuffer ofBufferFromFile(const std::string& path, size_t maxBytes) {

@@ -307,9 +307,9 @@ namespace {
 bool replaceAt(const std::string& path, const std::function<bool(const TrustedFolder&, const std::string&)>& save,
                std::string* why) {
     const of::priv::PlacedFile file = of::priv::placeFile(path);
-    if (file.inDataFolder && !file.folder->isTrusted() && !file.folder->isMissing()) {
+    if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty()) {
         if (why)
-            *why = "the data folder is not used: " + file.folder->refusal();
+            *why = std::move(unused);
         return false;
     }
     return save(*file.folder, file.name);

@@ -85,6 +85,12 @@ of::priv::PlacedFile of::priv::placeFile(const std::string& path) {
     return {std::make_shared<const TrustedFolder>(place.folder), std::move(place.name), false};
 }
 
+std::string of::priv::unusedDataFolder(const PlacedFile& file) {
+    if (!file.inDataFolder || file.folder->isTrusted() || file.folder->isMissing())
+        return "";
+    return "the data folder is not used: " + file.folder->refusal();
+}
+
 std::string ofToDataPath(const std::string& path, bool absolute) {
     std::string out = ofFilePath::isAbsolute(path) ? path : ofGetDataPathRoot() + path;
     return absolute ? absoluteForm(out) : out;

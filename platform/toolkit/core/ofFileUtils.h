@@ -61,6 +61,12 @@ ofFileContents ofReadFile(const std::string& path, size_t maxBytes);
 // The file's bytes as ofReadFile reads them, or an empty buffer when it cannot; no message.
 ofBuffer ofBufferFromFile(const std::string& path, size_t maxBytes);
 
+// A file opened by the rules of ofReadFile, without a size limit, for a reader that reads it
+// its own way (the video decoder): its descriptor, read-only (the caller closes it), or -1
+// with `why` in ofReadFile's words, `wanted` naming what a file must be ("a FIFO, not a video
+// file").
+int ofOpenFile(const std::string& path, std::string& why, const std::string& wanted = "a regular file");
+
 // A byte count as a limit is stated in messages: "64 KiB", "4 MiB".
 std::string ofFileSizeText(size_t bytes);
 
@@ -116,6 +122,9 @@ struct PlacedFile {
     bool inDataFolder = false;
 };
 PlacedFile placeFile(const std::string& path);
+// Why nothing of the file is read or saved when it lies in a data folder that is not used
+// (which the start said once): "the data folder is not used: ..."; "" otherwise.
+std::string unusedDataFolder(const PlacedFile& file);
 
 // The text written as ofBufferToFile writes it; a failure gives one error line under the
 // module: couldn't write "<path>" (<why>); the file there is left as it was.
