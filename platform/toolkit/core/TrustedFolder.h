@@ -1,8 +1,8 @@
 #pragma once
 // A folder the program trusts, opened once, and the files in it: the one place that decides
 // what a file is, whose files are taken and whether a link is followed, for every reader and
-// writer of the program's files (the data folder's, ImGui's record, the shaders, the ground
-// truth) and for the segments of the texture-sharing layer.
+// writer of the program's files (the data folder's, ImGui's record, the shaders, the test
+// video, the ground truth) and for the segments of the texture-sharing layer.
 //
 //   TrustedFolder data("/home/op/data");
 //   if (!data.isTrusted()) ...data.refusal() says why, data.remedy() how to put it right...
@@ -29,6 +29,9 @@
 // then opened could be swapped in between. Nothing is ever written through a link.
 //
 // Names are single names in the folder: one with a '/', "." or ".." is refused.
+//
+// Cost: an open and an fstat per file, the folder's descriptor held for the object's life.
+// Nothing here logs: every refusal comes back in words for the caller's message.
 
 #include <sys/stat.h>
 #include <sys/types.h>
