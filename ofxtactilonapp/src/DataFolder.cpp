@@ -48,9 +48,10 @@ bool prepareDataFolder(const std::string& root) {
         ofLogError("tactilon") << "the data folder \"" << folder
                                << "\" is not a folder; nothing can be loaded from it or saved into it";
     else
-        ofLogError("tactilon") << "the data folder \"" << folder << "\" is not used: " << data->refusal()
-                               << "; nothing is loaded from it or saved into it. To use it, make it yours and "
-                                  "writable by you alone ("
-                               << data->remedy() << "), or set TACTILON_DATA to such a folder";
+        ofLogError("tactilon")
+            << "the data folder \"" << folder << "\" is not used: " << data->refusal()
+            << "; nothing is loaded from it or saved into it. To use it, make it yours and "
+               "writable by you alone ("
+            << data->remedy() << "), or set TACTILON_DATA to such a folder";
     return false;
 }

@@ -54,7 +54,8 @@ bool TruthCsv::writeLine(const std::string& line) {
     while (n < 0 && errno == EINTR);
     if (n == ssize_t(line.size()))
         return true;
-    why = n < 0 ? (errno == EAGAIN ? "its reader is behind" : std::strerror(errno)) : "the line was cut short";
+    why =
+        n < 0 ? (errno == EAGAIN ? "its reader is behind" : std::strerror(errno)) : "the line was cut short";
     if (!failureSaid)
         ofLogError("kinect") << "couldn't write the ground truth to \"" << path << "\" (" << why
                              << "); lines from here on may be missing";

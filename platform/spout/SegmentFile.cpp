@@ -29,8 +29,8 @@ OpenedSegment found(SegmentFound what, uid_t owner, std::string description) {
 // What an entry that is not taken is, for the operator.
 std::string described(const TrustedFolder::Entry& entry) {
     if (entry.found == TrustedFolder::Entry::Found::OtherUsers)
-        return std::string(entryKind(entry.info.st_mode)) + " of another user (" + describeUser(entry.info.st_uid) +
-               ")";
+        return std::string(entryKind(entry.info.st_mode)) + " of another user (" +
+               describeUser(entry.info.st_uid) + ")";
     if (entry.error == 0 || S_ISLNK(entry.info.st_mode))
         return entryKind(entry.info.st_mode);
     return std::string(S_ISREG(entry.info.st_mode) ? "a file" : "an entry") + " that cannot be opened (" +
@@ -47,7 +47,8 @@ OpenedSegment openOwnSegment(const std::string& shmName) {
     const TrustedFolder& folder = shmFolder();
     if (!folder.isTrusted())
         return found(SegmentFound::Unusable, 0,
-                     std::string("an entry of a shared-memory folder that is not used (") + folder.refusal() + ")");
+                     std::string("an entry of a shared-memory folder that is not used (") + folder.refusal() +
+                         ")");
     // A shared-memory name is "/" and the name of the entry in the folder.
     TrustedFolder::Entry entry = folder.open(shmName.substr(shmName.rfind('/') == 0 ? 1 : 0));
     switch (entry.found) {

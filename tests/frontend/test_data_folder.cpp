@@ -49,7 +49,8 @@ std::string refusedLine(const std::string& folder, const std::string& why, const
     return "the data folder \"" + folder + "\" is not used: " + why +
            "; nothing is loaded from it or saved into it. To use it, make it yours and writable by you alone "
            "(chown " +
-           user + " \"" + folder + "\" && chmod go-w \"" + folder + "\"), or set TACTILON_DATA to such a folder";
+           user + " \"" + folder + "\" && chmod go-w \"" + folder +
+           "\"), or set TACTILON_DATA to such a folder";
 }
 
 } // namespace
@@ -59,7 +60,8 @@ TEST_F(DataFolder, AMissingFolderIsMadeWithItsParentsAndSaidInOneLine) {
     EXPECT_TRUE(prepareDataFolder(dir.file("new/data") + "/"));
     EXPECT_TRUE(fs::is_directory(dir.file("new/data")));
     ASSERT_EQ(log.entries().size(), 1u);
-    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "tactilon", "made the data folder \"" + dir.file("new/data") + "\""));
+    EXPECT_TRUE(
+        log.contains(OF_LOG_NOTICE, "tactilon", "made the data folder \"" + dir.file("new/data") + "\""));
     EXPECT_EQ(ofGetDataPathRoot(), dir.file("new/data") + "/");
 
     log.clear();
@@ -114,8 +116,8 @@ TEST_F(DataFolder, AFolderAnotherUserMayNotMakeIsSaidWithTheReason) {
     ASSERT_TRUE(run.ran) << run.problem;
     EXPECT_FALSE(run.result);
     ASSERT_EQ(run.log.size(), 1u);
-    EXPECT_EQ(run.log[0].message,
-              "cannot make the data folder \"" + folder + "\" (Permission denied); nothing can be saved into it");
+    EXPECT_EQ(run.log[0].message, "cannot make the data folder \"" + folder +
+                                      "\" (Permission denied); nothing can be saved into it");
     EXPECT_FALSE(fs::exists(folder));
 }
 
@@ -165,7 +167,8 @@ TEST_F(DataFolder, AnotherUserRefusesAThirdUsersFolderAndTakesRoots) {
     ASSERT_TRUE(refused.ran) << refused.problem;
     EXPECT_FALSE(refused.result);
     ASSERT_EQ(refused.log.size(), 1u);
-    EXPECT_EQ(refused.log[0].message, refusedLine(daemons, "it belongs to another user (daemon, uid 1)", "nobody"));
+    EXPECT_EQ(refused.log[0].message,
+              refusedLine(daemons, "it belongs to another user (daemon, uid 1)", "nobody"));
 
     test::FaultedSave taken = test::asAnotherUser([&] { return prepareDataFolder(roots); });
     ASSERT_TRUE(taken.ran) << taken.problem;

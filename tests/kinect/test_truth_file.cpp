@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "GroundTruth.h"
 #include "KinectObjects.h"
@@ -56,7 +56,8 @@ protected:
     // What another user plants: a link at `path` to root's secret.
     bool plantedLink(const std::string& path) {
         const std::string secret = elsewhere.file("secret");
-        test::FaultedSave run = test::asAnotherUser([&] { return ::symlink(secret.c_str(), path.c_str()) == 0; });
+        test::FaultedSave run =
+            test::asAnotherUser([&] { return ::symlink(secret.c_str(), path.c_str()) == 0; });
         EXPECT_TRUE(run.ran) << run.problem;
         return run.result;
     }
@@ -84,9 +85,13 @@ TEST_F(TruthFile, NothingIsWrittenThroughALinkNorIntoWhatIsNotTheRunningUsers) {
     int reader = -1;
     const Case cases[] = {
         {"a link to a file of root's only root may read", dir.file("link.csv"),
-         [&] { return ::symlink(secret.c_str(), dir.file("link.csv").c_str()) == 0; }, "a link, which is not followed"},
+         [&] { return ::symlink(secret.c_str(), dir.file("link.csv").c_str()) == 0; },
+         "a link, which is not followed"},
         {"a link to nothing, in a folder of root's alone", dir.file("dangling.csv"),
-         [&] { return ::symlink(elsewhere.file("private/made.csv").c_str(), dir.file("dangling.csv").c_str()) == 0; },
+         [&] {
+             return ::symlink(elsewhere.file("private/made.csv").c_str(), dir.file("dangling.csv").c_str()) ==
+                    0;
+         },
          "a link, which is not followed"},
         {"a file of another user", dir.file("theirs.csv"),
          [&] {
@@ -106,7 +111,8 @@ TEST_F(TruthFile, NothingIsWrittenThroughALinkNorIntoWhatIsNotTheRunningUsers) {
              return reader >= 0;
          },
          "a FIFO of another user " + byNobody},
-        {"a folder", dir.file("folder.csv"), [&] { return ::mkdir(dir.file("folder.csv").c_str(), 0700) == 0; },
+        {"a folder", dir.file("folder.csv"),
+         [&] { return ::mkdir(dir.file("folder.csv").c_str(), 0700) == 0; },
          "a folder, not a file to write to"},
         {"a link another user planted in a folder of theirs", theirs + "/truth.csv",
          [&] { return plantedLink(theirs + "/truth.csv"); },
@@ -173,8 +179,9 @@ TEST_F(TruthFile, ARefusedTruthFileIsSaidOnceAndTheSensorRunsWithoutIt) {
         frame->Release();
     }
     ASSERT_EQ(log.entries().size(), 1u);
-    EXPECT_TRUE(log.contains(OF_LOG_ERROR, "kinect",
-                             "cannot write the ground truth to \"" + path + "\" (a link, which is not followed)"));
+    EXPECT_TRUE(
+        log.contains(OF_LOG_ERROR, "kinect",
+                     "cannot write the ground truth to \"" + path + "\" (a link, which is not followed)"));
     EXPECT_EQ(elsewhere.read("secret"), "root's own 19 bytes");
     EXPECT_EQ(kinect::liveObjects().total(), 0);
 }

@@ -79,11 +79,13 @@ TEST_F(TrustTest, AFolderIsTrustedByItsOwnerAndByWhoElseMayWriteIntoIt) {
         {"everyone may write", 0, 0777, Sharing::Private, "others can write into it (mode 0777)"},
         {"sticky, everyone may write", 0, 01777, Sharing::Private, "others can write into it (mode 1777)"},
         {"another user's", kDaemon, 0755, Sharing::Private, "it belongs to another user (daemon, uid 1)"},
-        {"another user's, private", kNobody, 0700, Sharing::Private, "it belongs to another user (nobody, uid 65534)"},
+        {"another user's, private", kNobody, 0700, Sharing::Private,
+         "it belongs to another user (nobody, uid 65534)"},
         {"shared and sticky", 0, 01777, Sharing::Shared, ""},
         {"shared, not sticky", 0, 0777, Sharing::Shared,
          "others can write into it (mode 0777) and it is not sticky"},
-        {"shared, another user's", kDaemon, 01777, Sharing::Shared, "it belongs to another user (daemon, uid 1)"},
+        {"shared, another user's", kDaemon, 01777, Sharing::Shared,
+         "it belongs to another user (daemon, uid 1)"},
     };
     int n = 0;
     for (const FolderCase& c : cases) {
@@ -93,7 +95,8 @@ TEST_F(TrustTest, AFolderIsTrustedByItsOwnerAndByWhoElseMayWriteIntoIt) {
         EXPECT_EQ(folder.isTrusted(), c.refusal.empty());
         EXPECT_EQ(folder.refusal(), c.refusal);
         EXPECT_FALSE(folder.isMissing());
-        EXPECT_EQ(folder.descriptor() >= 0, c.refusal.empty()) << "a folder that is not trusted is not kept open";
+        EXPECT_EQ(folder.descriptor() >= 0, c.refusal.empty())
+            << "a folder that is not trusted is not kept open";
     }
     const TrustedFolder none(dir.file("none"));
     EXPECT_TRUE(none.isMissing());
@@ -137,7 +140,8 @@ TEST_F(TrustTest, AFileOfAnotherUserIsNotRead) {
     EXPECT_EQ(ofReadFile(folder + "/nobodys.xml", 1024).why, "a file of another user (nobody, uid 65534)");
 
     test::FaultedSave run = test::asAnotherUser([&] {
-        return ofReadFile(folder + "/roots.xml", 1024).read && ofReadFile(folder + "/nobodys.xml", 1024).read &&
+        return ofReadFile(folder + "/roots.xml", 1024).read &&
+               ofReadFile(folder + "/nobodys.xml", 1024).read &&
                ofReadFile(folder + "/daemons.xml", 1024).why == theirs &&
                ofReadFile(folder + "/link.xml", 1024).why == theirs;
     });
@@ -190,7 +194,9 @@ namespace {
 
 // The data folder of the toolkit for the length of a test.
 struct ScopedDataRoot {
-    explicit ScopedDataRoot(const std::string& root) : previous(ofGetDataPathRoot()) { ofSetDataPathRoot(root); }
+    explicit ScopedDataRoot(const std::string& root) : previous(ofGetDataPathRoot()) {
+        ofSetDataPathRoot(root);
+    }
     ~ScopedDataRoot() { ofSetDataPathRoot(previous); }
     std::string previous;
 };
@@ -229,8 +235,8 @@ TEST_F(TrustTest, TheDataFolderIsTheOneThatWasOpenedWhateverIsPutAtItsPathLater)
 // at start) and nothing is saved into it.
 TEST_F(TrustTest, TheFilesOfADataFolderThatIsNotTrustedReadAsMissingAndNoneIsSaved) {
     const std::string data = folderIn(dir, "data", kDaemon, 0755);
-    fileAt(data + "/settings.xml", "<ofxImGuiParameter><TUIO><Port>1</Port></TUIO></ofxImGuiParameter>", kDaemon,
-           0666);
+    fileAt(data + "/settings.xml", "<ofxImGuiParameter><TUIO><Port>1</Port></TUIO></ofxImGuiParameter>",
+           kDaemon, 0666);
     ScopedDataRoot root(data);
     const std::string why = "the data folder is not used: it belongs to another user (daemon, uid 1)";
     const ofFileContents file = ofReadFile(ofToDataPath("settings.xml"), 1024);

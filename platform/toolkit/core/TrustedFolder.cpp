@@ -158,8 +158,8 @@ TrustedFolder::Entry TrustedFolder::open(const std::string& name) const {
         entry.error = EINVAL;
         return entry;
     }
-    const int opened = ::openat(fd, name.c_str(),
-                                O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followsLinks() ? 0 : O_NOFOLLOW));
+    const int opened = ::openat(
+        fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followsLinks() ? 0 : O_NOFOLLOW));
     if (opened < 0) {
         entry.error = errno;
         if (entry.error == ENOENT || entry.error == ENOTDIR)
@@ -198,7 +198,8 @@ int TrustedFolder::openOutput(const std::string& name, std::string& reason) cons
         reason = "the path names no file";
         return -1;
     }
-    int out = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    int out =
+        ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (out < 0) {
         const int error = errno;
         struct stat st {};

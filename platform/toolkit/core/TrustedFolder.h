@@ -127,7 +127,8 @@ private:
     // The permission bits a save takes from what is at the name, if any; `problem` says why the
     // name cannot be replaced at all.
     bool modeToKeep(const std::string& name, mode_t& mode, std::string& problem) const;
-    bool replaceWith(const std::string& name, const ofBuffer& buffer, const mode_t* mode, std::string* why) const;
+    bool replaceWith(const std::string& name, const ofBuffer& buffer, const mode_t* mode,
+                     std::string* why) const;
 
     std::string folderPath;
     Sharing sharing = Sharing::Private;

@@ -58,8 +58,8 @@ std::string TrustedFolder::whyNotTaken(const Entry& entry, const std::string& wa
     if (entry.found == Entry::Found::Nothing)
         return "no such file";
     if (entry.found == Entry::Found::OtherUsers)
-        return std::string(entryKind(entry.info.st_mode)) + " of another user (" + describeUser(entry.info.st_uid) +
-               ")";
+        return std::string(entryKind(entry.info.st_mode)) + " of another user (" +
+               describeUser(entry.info.st_uid) + ")";
     if (entry.error == EACCES)
         return "no permission to read it";
     if (entry.error == EINVAL)

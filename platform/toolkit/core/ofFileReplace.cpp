@@ -78,7 +78,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 // Whether the name still leads to the file open at `fd`.
 bool stillNamed(int dir, const std::string& entry, int fd) {
-    struct stat opened {}, named {};
+    struct stat opened {};
+    struct stat named {};
     return ::fstat(fd, &opened) == 0 && ::fstatat(dir, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            sameFile(opened, named);
 }
@@ -91,7 +92,8 @@ int lockedLeftover(int dir, const std::string& entry) {
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
         return fd;
     ::close(fd);
     return -1;
@@ -101,7 +103,8 @@ void sayRemoved(const std::string& folder, const std::string& name, std::vector<
     if (removed.empty())
         return;
     if (removed.size() == 1) {
-        ofLogNotice("ofFile") << "removed \"" << folder << "/" << removed[0] << "\", left by a save that was cut short";
+        ofLogNotice("ofFile") << "removed \"" << folder << "/" << removed[0]
+                              << "\", left by a save that was cut short";
         return;
     }
     std::sort(removed.begin(), removed.end());
@@ -304,8 +307,8 @@ bool TrustedFolder::replace(const std::string& name, const ofFileContents& copie
 namespace {
 
 // The save of a path in the data folder that is not used says why in the data folder's words.
-bool replaceAt(const std::string& path, const std::function<bool(const TrustedFolder&, const std::string&)>& save,
-               std::string* why) {
+bool replaceAt(const std::string& path,
+               const std::function<bool(const TrustedFolder&, const std::string&)>& save, std::string* why) {
     const of::priv::PlacedFile file = of::priv::placeFile(path);
     if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty()) {
         if (why)
@@ -319,12 +322,18 @@ bool replaceAt(const std::string& path, const std::function<bool(const TrustedFo
 
 bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why) {
     return replaceAt(
-        path, [&](const TrustedFolder& folder, const std::string& name) { return folder.replace(name, buffer, why); },
+        path,
+        [&](const TrustedFolder& folder, const std::string& name) {
+            return folder.replace(name, buffer, why);
+        },
         why);
 }
 
 bool ofBufferToFile(const std::string& path, const ofFileContents& copied, std::string* why) {
     return replaceAt(
-        path, [&](const TrustedFolder& folder, const std::string& name) { return folder.replace(name, copied, why); },
+        path,
+        [&](const TrustedFolder& folder, const std::string& name) {
+            return folder.replace(name, copied, why);
+        },
         why);
 }

@@ -147,19 +147,22 @@ namespace {
 
 bool saidIfFailed(bool written, const std::string& module, const std::string& path, const std::string& why) {
     if (!written)
-        ofLogError(module) << "couldn't write \"" << path << "\" (" << why << "); the file there is left as it was";
+        ofLogError(module) << "couldn't write \"" << path << "\" (" << why
+                           << "); the file there is left as it was";
     return written;
 }
 
 } // namespace
 
-bool of::priv::writeFileOrLogError(const std::string& module, const std::string& path, const std::string& text) {
+bool of::priv::writeFileOrLogError(const std::string& module, const std::string& path,
+                                   const std::string& text) {
     std::string why;
     return saidIfFailed(ofBufferToFile(path, ofBuffer(text), &why), module, path, why);
 }
 
 bool of::priv::writeFileOrLogError(const std::string& module, const std::string& shownPath,
-                                   const TrustedFolder& folder, const std::string& name, const std::string& text) {
+                                   const TrustedFolder& folder, const std::string& name,
+                                   const std::string& text) {
     std::string why;
     return saidIfFailed(folder.replace(name, ofBuffer(text), &why), module, shownPath, why);
 }
