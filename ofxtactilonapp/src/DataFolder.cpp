@@ -1,31 +1,57 @@
 #include "DataFolder.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
+#include "TrustedFolder.h"
+#include "ofFileUtils.h"
 #include "ofLog.h"
 
-bool prepareDataFolder(const std::string& root) {
+namespace {
+
+// Makes the folder and its missing parents; "" when done, else why not. The folder itself
+// is made writable by its owner alone: under a umask of 002 it would be its group's too, and
+// so refused.
+std::string makeFolder(const std::string& folder) {
     namespace fs = std::filesystem;
+    const fs::path parent = fs::path(folder).parent_path();
+    std::error_code ec;
+    if (!parent.empty())
+        fs::create_directories(parent, ec);
+    if (::mkdir(folder.c_str(), 0755) != 0)
+        return std::strerror(errno);
+    return "";
+}
+
+} // namespace
+
+bool prepareDataFolder(const std::string& root) {
+    ofSetDataPathRoot(root);
     // The root is kept with a trailing separator; the messages name the folder without it.
     const std::string folder = root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1) : root;
-    std::error_code ec;
-    const fs::file_status status = fs::status(folder, ec);
-    if (fs::is_directory(status))
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        if (std::string why = makeFolder(folder); !why.empty()) {
+            ofLogError("tactilon") << "cannot make the data folder \"" << folder << "\" (" << why
+                                   << "); nothing can be saved into it";
+            return false;
+        }
+        ofLogNotice("tactilon") << "made the data folder \"" << folder << "\"";
+    }
+    const std::shared_ptr<const TrustedFolder> data = ofDataFolder();
+    if (data->isTrusted())
         return true;
-    if (fs::exists(status)) {
+    if (data->isMissing())
         ofLogError("tactilon") << "the data folder \"" << folder
                                << "\" is not a folder; nothing can be loaded from it or saved into it";
-        return false;
-    }
-    const bool made = fs::create_directories(folder, ec);
-    std::error_code there;
-    if (!fs::is_directory(folder, there)) {
-        ofLogError("tactilon") << "cannot make the data folder \"" << folder << "\" ("
-                               << (ec ? ec.message() : "it is not there afterwards")
-                               << "); nothing can be saved into it";
-        return false;
-    }
-    if (made)
-        ofLogNotice("tactilon") << "made the data folder \"" << folder << "\"";
-    return true;
+    else
+        ofLogError("tactilon")
+            << "the data folder \"" << folder << "\" is not used: " << data->refusal()
+            << "; nothing is loaded from it or saved into it. To use it, make it yours and "
+               "writable by you alone ("
+            << data->remedy() << "), or set TACTILON_DATA to such a folder";
+    return false;
 }

@@ -14,10 +14,10 @@
 //
 // The data folder (settings.xml, kinect2.xml, corners.xml, w2c.txt, the test video) is
 // "data/" beside the executable, or the folder named by the environment variable
-// TACTILON_DATA; it is made when it is missing (DataFolder.h). ImGui keeps "imgui.ini" in the
-// working folder. Without a display the windows cannot open: the program says so and returns
-// 1. A write beyond the file-size limit fails like any other failed write: the program does
-// not end on it.
+// TACTILON_DATA; it is made when it is missing and used only when no one else can write into
+// it (DataFolder.h). ImGui keeps "imgui.ini" in the working folder. Without a display the
+// windows cannot open: the program says so and returns 1. A write beyond the file-size limit
+// fails like any other failed write: the program does not end on it.
 
 #include <csignal>
 #include <cstdio>
@@ -59,9 +59,7 @@ ofGLFWWindowSettings frontEndWindowSettings() {
 
 void useDataFolder() {
     const char* folder = std::getenv("TACTILON_DATA");
-    if (folder && *folder)
-        ofSetDataPathRoot(folder);
-    prepareDataFolder(ofGetDataPathRoot());
+    prepareDataFolder(folder && *folder ? folder : ofGetDataPathRoot());
 }
 
 int cannotOpenWindows() {

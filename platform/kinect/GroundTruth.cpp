@@ -1,6 +1,5 @@
 #include "GroundTruth.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,16 +8,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "TrustedFolder.h"
 #include "ofLog.h"
 
 namespace kinect {
 
 namespace {
-
-std::string reason(int error) {
-    // Opening a FIFO for writing without waiting fails so when no process has it open to read.
-    return error == ENXIO ? "a FIFO that no process reads" : std::strerror(error);
-}
 
 __attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ...) {
     char line[512];
@@ -41,11 +36,10 @@ bool TruthCsv::open(const std::string& file) {
         ::close(fd);
     path = file;
     failureSaid = false;
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        why = reason(errno);
+    const FolderAndName place = splitFolderAndName(file);
+    fd = TrustedFolder(place.folder).openOutput(place.name, why);
+    if (fd < 0)
         return false;
-    }
     why.clear();
     writeLine(std::string(header()) + "\n");
     return true;
@@ -60,7 +54,8 @@ bool TruthCsv::writeLine(const std::string& line) {
     while (n < 0 && errno == EINTR);
     if (n == ssize_t(line.size()))
         return true;
-    why = n < 0 ? (errno == EAGAIN ? "its reader is behind" : reason(errno)) : "the line was cut short";
+    why =
+        n < 0 ? (errno == EAGAIN ? "its reader is behind" : std::strerror(errno)) : "the line was cut short";
     if (!failureSaid)
         ofLogError("kinect") << "couldn't write the ground truth to \"" << path << "\" (" << why
                              << "); lines from here on may be missing";

@@ -2,13 +2,14 @@
 // Opening a segment of this layer by its shared-memory name, before anything in it is
 // trusted or replaced.
 //
-// Only a regular file of this process's effective user is opened. Another user's segment,
-// readable or not, could hand this program frames that nobody here made; root passes every
-// permission check, so ownership is checked on the opened descriptor (fstat), never through
-// the path, which another process could change in between. A link is never followed
-// (shm_open opens with O_NOFOLLOW) and a FIFO or device never waited on (O_NONBLOCK).
-// When the name holds something else, the entry is described (its type and owner, from
-// lstat, only to say so) so that callers can tell the operator why the name is not used.
+// Only a regular file of this process's effective user is opened, relative to the shared-
+// memory folder opened once, by the rules of a shared folder (TrustedFolder.h). Another
+// user's segment, readable or not, could hand this program frames that nobody here made; root
+// passes every permission check, so ownership is checked on the opened descriptor (fstat),
+// never through the path, which another process could change in between. A link is never
+// followed and a FIFO or device never waited on (O_NONBLOCK). When the name holds something
+// else, the entry is described (its type and owner, looked up only to say so) so that
+// callers can tell the operator why the name is not used.
 
 #include <string>
 #include <sys/types.h>

@@ -1,16 +1,18 @@
 // The real tactilon under faults, each run on an X server of the test's own: writes that go
 // beyond the file-size limit, a sensor that stops delivering for a while and comes back, its
-// files replaced by FIFOs and devices, a data folder that is not there yet. The program keeps
-// running, says what failed, and ends cleanly (its own exit status).
+// files replaced by FIFOs and devices, a data folder that is not there yet or is another
+// user's. The program keeps running, says what failed, and ends cleanly (its own exit status).
 
 #include <signal.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -203,4 +205,42 @@ TEST_F(ProgramFaults, StartedByItselfTheProgramMakesItsDataFolderBesideItself) {
     EXPECT_EQ(program.wait(kPatience), 0);
     EXPECT_TRUE(std::filesystem::is_directory(data.file("bin/data")));
     EXPECT_EQ(occurrences(data.read("stdout.txt"), line), 1u) << data.read("stdout.txt");
+}
+
+// Another user's data folder, with settings that would send TUIO to the test's port and play
+// a video: it is refused in one line, and the program runs on its defaults (no input, TUIO to
+// 127.0.0.1:3333). The rule is the folder's owner, so it holds for root as well.
+TEST_F(ProgramFaults, ADataFolderOfAnotherUserIsRefusedAndNoneOfItsSettingsIsUsed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    constexpr uid_t daemon = 1;
+    const std::string theirs = data.file("theirs");
+    std::filesystem::create_directory(theirs);
+    ASSERT_TRUE(testvideo::writeVideo(theirs + "/scene.avi"));
+    {
+        std::ofstream(theirs + "/settings.xml") << settings(peer.port(), "scene.avi");
+    }
+    for (const std::string& path : {theirs, theirs + "/scene.avi", theirs + "/settings.xml"})
+        ASSERT_EQ(::chown(path.c_str(), daemon, daemon), 0) << path;
+    test::TactilonProgram program(data, {"TACTILON_SENSOR=none", "TACTILON_DATA=" + theirs});
+    ASSERT_TRUE(program.started()) << program.whyNotStarted();
+    bool sentToThem = false;
+    const bool withoutInput = waitForOutput(
+        [&] { return program.hasEnded() || (sentToThem = sentToThem || peer.receive(0).has_value()); },
+        data.file("stdout.txt"), frameWithoutInput);
+    sentToThem = sentToThem || peer.receive(0).has_value();
+    EXPECT_TRUE(withoutInput) << "neither the video of their settings plays" << data.read("stdout.txt");
+    EXPECT_FALSE(sentToThem) << "nor does TUIO go where their settings say";
+    EXPECT_EQ(program.terminate(kPatience), 0);
+    const std::string out = data.read("stdout.txt");
+    EXPECT_EQ(occurrences(out, "[error] tactilon: the data folder \"" + theirs +
+                                   "\" is not used: it belongs to another user (daemon, uid 1); nothing is loaded "
+                                   "from it or saved into it. To use it, make it yours and writable by you alone "
+                                   "(chown root \"" +
+                                   theirs + "\" && chmod go-w \"" + theirs +
+                                   "\"), or set TACTILON_DATA to such a folder\n"),
+              1u)
+        << out;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(theirs), std::filesystem::directory_iterator()), 2)
+        << "nothing saved into it";
 }

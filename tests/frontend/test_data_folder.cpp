@@ -1,4 +1,7 @@
-// The program's data folder at start-up: made when it is missing, said once when it cannot be.
+// The program's data folder at start-up: made when it is missing, said once when it cannot be,
+// and refused in one line when another user owns it or others may write into it. Ownership
+// decides, so root is refused such a folder too; the cases as another user run in a child
+// that becomes "nobody" (WriteFaults.h).
 
 #include <gtest/gtest.h>
 
@@ -9,17 +12,57 @@
 
 #include "DataFolder.h"
 #include "TestSupport.h"
+#include "TrustedFolder.h"
 #include "WriteFaults.h"
+#include "ofFileUtils.h"
 
 namespace fs = std::filesystem;
 
-TEST(DataFolder, AMissingFolderIsMadeWithItsParentsAndSaidInOneLine) {
+namespace {
+
+constexpr uid_t kDaemon = 1;
+
+// prepareDataFolder makes its folder the toolkit's data folder; the test's leaves it as it was.
+class DataFolder : public ::testing::Test {
+protected:
+    ~DataFolder() override { ofSetDataPathRoot(previousRoot); }
+
+    mode_t modeOf(const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+
+    std::string previousRoot = ofGetDataPathRoot();
     test::TempDir dir;
+};
+
+// The test's umask for the length of a test.
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous); }
+    mode_t previous;
+};
+
+// The line for a folder that is there and not used.
+std::string refusedLine(const std::string& folder, const std::string& why, const std::string& user) {
+    return "the data folder \"" + folder + "\" is not used: " + why +
+           "; nothing is loaded from it or saved into it. To use it, make it yours and writable by you alone "
+           "(chown " +
+           user + " \"" + folder + "\" && chmod go-w \"" + folder +
+           "\"), or set TACTILON_DATA to such a folder";
+}
+
+} // namespace
+
+TEST_F(DataFolder, AMissingFolderIsMadeWithItsParentsAndSaidInOneLine) {
     test::LogCapture log;
     EXPECT_TRUE(prepareDataFolder(dir.file("new/data") + "/"));
     EXPECT_TRUE(fs::is_directory(dir.file("new/data")));
     ASSERT_EQ(log.entries().size(), 1u);
-    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "tactilon", "made the data folder \"" + dir.file("new/data") + "\""));
+    EXPECT_TRUE(
+        log.contains(OF_LOG_NOTICE, "tactilon", "made the data folder \"" + dir.file("new/data") + "\""));
+    EXPECT_EQ(ofGetDataPathRoot(), dir.file("new/data") + "/");
 
     log.clear();
     fs::create_directory_symlink(dir.file("new/data"), dir.file("link"));
@@ -28,8 +71,22 @@ TEST(DataFolder, AMissingFolderIsMadeWithItsParentsAndSaidInOneLine) {
     EXPECT_TRUE(log.entries().empty()) << "a folder that is there, or a link to one, is taken as it is";
 }
 
-TEST(DataFolder, AFolderThatCannotBeMadeIsSaidOnceWithTheReason) {
-    test::TempDir dir;
+// A folder it makes is never one that its group or others may write into, whatever the umask
+// would allow, and so it is used at once.
+TEST_F(DataFolder, AMadeFolderIsWritableByItsOwnerAloneWhateverTheUmask) {
+    const std::pair<mode_t, mode_t> cases[] = {{022, 0755}, {002, 0755}, {0, 0755}, {077, 0700}};
+    for (const auto& [mask, mode] : cases) {
+        SCOPED_TRACE(mask);
+        const std::string folder = dir.file("data" + std::to_string(mask));
+        ScopedUmask scoped(mask);
+        test::LogCapture log;
+        EXPECT_TRUE(prepareDataFolder(folder));
+        EXPECT_EQ(modeOf(folder), mode);
+        EXPECT_EQ(log.count(OF_LOG_ERROR, "tactilon"), 0u);
+    }
+}
+
+TEST_F(DataFolder, AFolderThatCannotBeMadeIsSaidOnceWithTheReason) {
     dir.write("file", "not a folder");
     struct Case {
         std::string folder;
@@ -51,16 +108,70 @@ TEST(DataFolder, AFolderThatCannotBeMadeIsSaidOnceWithTheReason) {
     }
 }
 
-TEST(DataFolder, AFolderAnotherUserMayNotMakeIsSaidWithTheReason) {
+TEST_F(DataFolder, AFolderAnotherUserMayNotMakeIsSaidWithTheReason) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as another user needs root";
-    test::TempDir dir; // root's, 0700
-    const std::string folder = dir.file("data");
+    const std::string folder = dir.file("data"); // in root's 0700 folder
     test::FaultedSave run = test::asAnotherUser([&] { return prepareDataFolder(folder + "/"); });
     ASSERT_TRUE(run.ran) << run.problem;
     EXPECT_FALSE(run.result);
     ASSERT_EQ(run.log.size(), 1u);
-    EXPECT_EQ(run.log[0].message,
-              "cannot make the data folder \"" + folder + "\" (Permission denied); nothing can be saved into it");
+    EXPECT_EQ(run.log[0].message, "cannot make the data folder \"" + folder +
+                                      "\" (Permission denied); nothing can be saved into it");
     EXPECT_FALSE(fs::exists(folder));
+}
+
+// Another user's folder, or one that others may write into, could hand the program any
+// settings and take what it saves: it is refused in one line that says why and what to do.
+TEST_F(DataFolder, AFolderOfAnotherUserOrOneOthersMayWriteIntoIsRefusedInOneLine) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    struct Case {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"another user's", kDaemon, 0755, "it belongs to another user (daemon, uid 1)"},
+        {"its group may write", 0, 0775, "its group can write into it (mode 0775)"},
+        {"all may write", 0, 0777, "others can write into it (mode 0777)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir.file("data" + std::to_string(n++));
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        test::LogCapture log;
+        EXPECT_FALSE(prepareDataFolder(folder));
+        ASSERT_EQ(log.entries().size(), 1u);
+        EXPECT_TRUE(log.contains(OF_LOG_ERROR, "tactilon", refusedLine(folder, c.why, "root")))
+            << log.entries()[0].message;
+        EXPECT_FALSE(ofDataFolder()->isTrusted());
+    }
+}
+
+// As "nobody": a folder of daemon's is refused; one of root's that only root may write into is
+// used (for reading: nobody cannot save into it).
+TEST_F(DataFolder, AnotherUserRefusesAThirdUsersFolderAndTakesRoots) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string daemons = dir.file("daemons"), roots = dir.file("roots");
+    fs::create_directory(daemons);
+    ASSERT_EQ(::chown(daemons.c_str(), kDaemon, kDaemon), 0);
+    fs::create_directory(roots);
+    test::FaultedSave refused = test::asAnotherUser([&] { return prepareDataFolder(daemons); });
+    ASSERT_TRUE(refused.ran) << refused.problem;
+    EXPECT_FALSE(refused.result);
+    ASSERT_EQ(refused.log.size(), 1u);
+    EXPECT_EQ(refused.log[0].message,
+              refusedLine(daemons, "it belongs to another user (daemon, uid 1)", "nobody"));
+
+    test::FaultedSave taken = test::asAnotherUser([&] { return prepareDataFolder(roots); });
+    ASSERT_TRUE(taken.ran) << taken.problem;
+    EXPECT_TRUE(taken.result);
+    EXPECT_TRUE(taken.log.empty());
 }

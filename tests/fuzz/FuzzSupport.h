@@ -34,13 +34,16 @@ inline void require(bool holds, const char* promise) {
 }
 
 // A folder under the system's temporary folder for this process alone, made once and
-// removed at exit.
+// removed at exit. It is made exclusively (mkdtemp, mode 0700): a folder of a name known in
+// advance could be another user's, which the readers refuse, and the targets would then test
+// nothing.
 inline const std::string& scratchFolder() {
     struct Folder {
         std::string path;
         Folder() {
-            path = (std::filesystem::temp_directory_path() / ("tactilon-fuzz-" + std::to_string(getpid()))).string();
-            std::filesystem::create_directories(path);
+            std::string pattern = (std::filesystem::temp_directory_path() / "tactilon-fuzz-XXXXXX").string();
+            require(::mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
+            path = pattern;
             cleanups().push_back([p = path] {
                 std::error_code ec;
                 std::filesystem::remove_all(p, ec);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <iterator>
 
 #include "PanelTestSupport.h"
 #include "SpecialFiles.h"
@@ -72,4 +75,39 @@ TEST_F(ImGuiFile, ALinkAtTheFileIsReplacedNotWrittenThrough) {
     ofxImGuiParameter::exitAll();
     EXPECT_EQ(elsewhere.read("victim.txt"), "untouched");
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.file("imgui.ini"))));
+}
+
+// A folder that others may write into could hand ImGui a record of theirs and take what it
+// writes: it is not used at all, and that is said once.
+TEST_F(ImGuiFile, AFolderOthersMayWriteIntoIsNotUsed) {
+    test::TempDir shared;
+    shared.write("imgui.ini", otherWindow);
+    ::chmod(shared.path().c_str(), 01777);
+    startGuiWith(shared.file("imgui.ini"));
+    test::LogCapture log;
+    frame(2);
+    ofxImGuiParameter::exitAll();
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_TRUE(log.contains(OF_LOG_WARNING, "ofxImGui",
+                             "couldn't use \"" + shared.file("imgui.ini") + "\" (the folder \"" + shared.path() +
+                                 "\" is not used: others can write into it (mode 1777)); the windows start where "
+                                 "they are placed and their places are not saved"))
+        << log.entries()[0].message;
+    EXPECT_EQ(shared.read("imgui.ini"), otherWindow) << "left as it was";
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared.path()), fs::directory_iterator()), 1)
+        << "nothing written beside it";
+}
+
+// The folder is opened at the first frame: a save at exit goes into it, whatever was put at
+// its path in between.
+TEST_F(ImGuiFile, TheRecordIsSavedIntoTheFolderOpenedAtTheFirstFrame) {
+    test::TempDir parent;
+    fs::create_directory(parent.file("ini"));
+    startGuiWith(parent.file("ini/imgui.ini"));
+    frame(2);
+    fs::rename(parent.file("ini"), parent.file("moved"));
+    fs::create_directory(parent.file("ini"));
+    ofxImGuiParameter::exitAll();
+    EXPECT_TRUE(fs::exists(parent.file("moved/imgui.ini")));
+    EXPECT_FALSE(fs::exists(parent.file("ini/imgui.ini")));
 }

@@ -626,7 +626,8 @@ TEST_F(Settings, TheBackupAndTheSavedFileKeepTheModeOfTheFileTheyReplace) {
     elsewhere.write("private.txt", "root's own notes");
     ::chmod(elsewhere.file("private.txt").c_str(), 0600);
     std::filesystem::create_symlink(elsewhere.file("private.txt"), dir.file("settings.xml"));
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    // Others may look into the data folder (and so try to read what is in it).
+    ::chmod(dir.path().c_str(), 0755);
     ASSERT_TRUE(panel.saveSettings(""));
     EXPECT_EQ(elsewhere.read("private.txt"), "root's own notes") << "the link is replaced, not written through";
     EXPECT_EQ(dir.read("settings.xml.bak"), "root's own notes");

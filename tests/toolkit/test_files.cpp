@@ -1,8 +1,9 @@
 // What the toolkit reads and how it replaces a file: regular files only, within a limit;
-// a save that no planted link can redirect, that keeps the replaced file's mode and owner,
-// and that clears what earlier saves cut short left behind. The cases of another user run in
-// a child that becomes "nobody" (WriteFaults.h): the test runs as root, which passes every
-// permission check.
+// a save that no planted link can redirect, that keeps the replaced file's mode and gives the
+// new file to no one else, and that clears what earlier saves cut short left behind. The cases
+// of another user run in a child that becomes "nobody" (WriteFaults.h): the test runs as
+// root, which passes every permission check. Whose folders and files are trusted is in
+// test_trusted_folder.cpp.
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,8 @@ struct ScopedUmask {
 
 class FileTest : public ::testing::Test {
 protected:
-    // A folder that another user may write into, as a shared one is.
-    void openToOthers() { fs::permissions(dir.path(), fs::perms::all); }
+    // A folder that another user may look into, but not write into.
+    void openToOthers() { ::chmod(dir.path().c_str(), 0755); }
     void requireRoot() {
         if (::geteuid() != 0)
             GTEST_SKIP() << "acting as another user needs root";
@@ -126,24 +127,22 @@ TEST(FileSizeText, LimitsAreStatedInTheirUnit) {
 
 // [SECTION] Links
 
-TEST_F(FileTest, ALinkPlantedAtATemporaryNameRedirectsNothing) {
-    requireRoot();
+// A link at the name this process's save would once have used is neither written through
+// nor removed: saves make no links. (Another user cannot plant one: a folder that others may
+// write into is not used at all, see test_trusted_folder.cpp.)
+TEST_F(FileTest, ALinkAtATemporaryNameRedirectsNothing) {
     elsewhere.write("victim.txt", "untouched");
     dir.write("settings.xml", "old");
-    openToOthers();
-    // Another user plants a link at the name this process's save would once have used.
     const std::string victim = elsewhere.file("victim.txt");
     const std::string guessed = dir.file("settings.xml.tmp" + std::to_string(::getpid()));
-    test::FaultedSave run =
-        test::asAnotherUser([&] { return ::symlink(victim.c_str(), guessed.c_str()) == 0; });
-    ASSERT_TRUE(run.ran) << run.problem;
-    ASSERT_TRUE(run.result);
+    ASSERT_EQ(::symlink(victim.c_str(), guessed.c_str()), 0);
 
     std::string why;
     ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("new text"), &why)) << why;
     EXPECT_EQ(elsewhere.read("victim.txt"), "untouched");
     EXPECT_FALSE(isLink(dir.file("settings.xml")));
     EXPECT_EQ(dir.read("settings.xml"), "new text");
+    EXPECT_TRUE(isLink(guessed));
 }
 
 // A link or a folder planted at the very name a save is about to make: the save takes
@@ -242,47 +241,89 @@ TEST_F(FileTest, AFileOnlyItsOwnerMayReadStaysSoAfterASave) {
     EXPECT_FALSE(run.result) << "another user cannot read it";
 }
 
-TEST_F(FileTest, ACopyTakesTheOriginalsModeNotTheOneOfTheFileItReplaces) {
+TEST_F(FileTest, ACopyTakesTheModeOfWhatWasReadNotTheOneOfTheFileItReplaces) {
     dir.write("settings.xml", "secret");
     ::chmod(dir.file("settings.xml").c_str(), 0600);
     dir.write("settings.xml.bak", "an older backup");
     ::chmod(dir.file("settings.xml.bak").c_str(), 0644);
+    const ofFileContents original = ofReadFile(dir.file("settings.xml"), 1024);
+    ASSERT_TRUE(original.read) << original.why;
+    EXPECT_EQ(original.mode, 0600u);
     std::string why;
-    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml.bak"), ofBuffer("secret"), dir.file("settings.xml"), &why))
-        << why;
+    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml.bak"), original, &why)) << why;
     EXPECT_EQ(modeOf(dir.file("settings.xml.bak")), 0600u);
     EXPECT_EQ(dir.read("settings.xml.bak"), "secret");
 }
 
-TEST_F(FileTest, AReplacedFileKeepsItsOwner) {
-    requireRoot();
-    const uid_t nobody = 65534;
-    dir.write("settings.xml", "theirs");
-    ASSERT_EQ(::chown(dir.file("settings.xml").c_str(), nobody, nobody), 0);
+// The name of what was read is swapped for a file everyone may read before its copy is
+// made: the copy still takes the mode of what was read, and so the secret stays its owner's.
+TEST_F(FileTest, ACopysModeIsThatOfWhatWasReadNotOfWhatTheNameLeadsToLater) {
+    dir.write("settings.xml", "secret");
     ::chmod(dir.file("settings.xml").c_str(), 0600);
-    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("still theirs")));
-    struct stat st {};
-    ASSERT_EQ(::stat(dir.file("settings.xml").c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, nobody);
-    EXPECT_EQ(st.st_gid, nobody);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    const ofFileContents original = ofReadFile(dir.file("settings.xml"), 1024);
+    ASSERT_TRUE(original.read) << original.why;
+    dir.write("swapped", "anyone's");
+    ::chmod(dir.file("swapped").c_str(), 0644);
+    ASSERT_EQ(::rename(dir.file("swapped").c_str(), dir.file("settings.xml").c_str()), 0);
+    std::string why;
+    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml.bak"), original, &why)) << why;
+    EXPECT_EQ(dir.read("settings.xml.bak"), "secret");
+    EXPECT_EQ(modeOf(dir.file("settings.xml.bak")), 0600u);
 }
 
-// A link in the place of the file hands on the mode of what it points to, never its owner:
-// a save of root's over a link another user planted stays root's.
-TEST_F(FileTest, ALinksTargetGivesItsModeButNotItsOwner) {
+// A file of another user in the place of the file, also one that is a second name of a file
+// elsewhere: the save replaces the name with a file of the running user, with the usual bits
+// (0666 less the umask), and takes neither the owner nor the bits of that user's file (0666,
+// as one planted there would have).
+TEST_F(FileTest, ASavedFileIsTheRunningUsersAndTakesNothingOfAnotherUsersFile) {
     requireRoot();
     const uid_t nobody = 65534;
+    ScopedUmask mask(022);
+    elsewhere.write("theirs.xml", "their file");
+    const std::string theirs = elsewhere.file("theirs.xml");
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;
+    };
+    const Case cases[] = {
+        {"their file", [&] { dir.write("settings.xml", "planted"); return true; }},
+        {"a second name of their file", [&] { return ::link(theirs.c_str(), dir.file("settings.xml").c_str()) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.plant());
+        ASSERT_EQ(::chown(dir.file("settings.xml").c_str(), nobody, nobody), 0);
+        ::chmod(dir.file("settings.xml").c_str(), 0666);
+        std::string why;
+        ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("root's settings"), &why)) << why;
+        struct stat st {};
+        ASSERT_EQ(::lstat(dir.file("settings.xml").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(dir.read("settings.xml"), "root's settings");
+        fs::remove(dir.file("settings.xml"));
+    }
+    EXPECT_EQ(elsewhere.read("theirs.xml"), "their file");
+}
+
+// A link in the place of the file hands on nothing of a file of another user it points to:
+// the save over it is root's, with the usual bits.
+TEST_F(FileTest, ALinkToAFileOfAnotherUserHandsOnNeitherItsModeNorItsOwner) {
+    requireRoot();
+    const uid_t nobody = 65534;
+    ScopedUmask mask(022);
     elsewhere.write("theirs.xml", "their file");
     ASSERT_EQ(::chown(elsewhere.file("theirs.xml").c_str(), nobody, nobody), 0);
-    ::chmod(elsewhere.file("theirs.xml").c_str(), 0640);
+    ::chmod(elsewhere.file("theirs.xml").c_str(), 0666);
     fs::create_symlink(elsewhere.file("theirs.xml"), dir.file("settings.xml"));
     ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("root's settings")));
     struct stat st {};
     ASSERT_EQ(::lstat(dir.file("settings.xml").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_uid, 0u);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(elsewhere.read("theirs.xml"), "their file");
 }
 
@@ -322,7 +363,7 @@ TEST_F(FileTest, ASaveRemovesWhatCutShortSavesOfTheSameFileLeftAndNothingElse) {
         dir.write(name, "half a save");
     for (const std::string& name : others)
         dir.write(name, "keep");
-    // Of the names of saves: a link (planted, or left) goes, a folder is nobody's save.
+    // Of the names of saves, a link and a folder are no save's: saves make regular files.
     fs::create_symlink(elsewhere.file("victim.txt"), dir.file("settings.xml.tmp42"));
     fs::create_directory(dir.file("settings.xml.tmp77"));
     // A save that is under way holds its file locked.
@@ -336,13 +377,92 @@ TEST_F(FileTest, ASaveRemovesWhatCutShortSavesOfTheSameFileLeftAndNothingElse) {
     ::close(held);
 
     std::set<std::string> expected = others;
-    expected.insert({"settings.xml.tmp77", "settings.xml.tmp-aaaaaaaaaaaa"});
+    expected.insert({"settings.xml.tmp42", "settings.xml.tmp77", "settings.xml.tmp-aaaaaaaaaaaa"});
     EXPECT_EQ(namesIn(dir.path()), expected);
     EXPECT_EQ(elsewhere.read("victim.txt"), "untouched");
     EXPECT_EQ(dir.read("settings.xml"), "new");
-    EXPECT_EQ(log.count(OF_LOG_NOTICE, "ofFile"), leftovers.size() + 1) << "one line per file removed";
+    ASSERT_EQ(log.count(OF_LOG_NOTICE, "ofFile"), 1u) << "one line for the save";
+    // The first three of the names in their order, and how many more.
     EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "ofFile",
-                             "removed \"" + dir.path() + "/settings.xml.tmp6904\", left by a save that was cut short"));
+                             "removed 4 files left by saves of \"" + dir.path() +
+                                 "/settings.xml\" that were cut short (\"settings.xml.tmp-0123456789ab\", "
+                                 "\"settings.xml.tmp-fedcba987654\", \"settings.xml.tmp1\" and 1 more)"))
+        << log.entries()[0].message;
+}
+
+// However many leftovers a save removes, it says so in one line.
+TEST_F(FileTest, ASaveSaysWhatItRemovedInOneLine) {
+    constexpr int planted = 500;
+    for (int i = 0; i < planted; ++i)
+        dir.write("kinect2.xml.tmp" + std::to_string(100000 + i), "half a save");
+    test::LogCapture log;
+    ASSERT_TRUE(ofBufferToFile(dir.file("kinect2.xml"), ofBuffer("new")));
+    ASSERT_TRUE(ofBufferToFile(dir.file("kinect2.xml"), ofBuffer("newer")));
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"kinect2.xml"});
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].message, "removed 500 files left by saves of \"" + dir.path() +
+                                            "/kinect2.xml\" that were cut short (\"kinect2.xml.tmp100000\", "
+                                            "\"kinect2.xml.tmp100001\", \"kinect2.xml.tmp100002\" and 497 more)");
+}
+
+// Names of leftovers in the place of what is no save's: another user's regular file, a second
+// name of it, FIFOs, a link to the running user's own file. Only the regular file of the
+// running user goes.
+TEST_F(FileTest, OnlyRegularFilesOfTheRunningUserAreRemovedAsLeftovers) {
+    requireRoot();
+    const uid_t nobody = 65534;
+    elsewhere.write("theirs", "their file");
+    ASSERT_EQ(::chown(elsewhere.file("theirs").c_str(), nobody, nobody), 0);
+    dir.write("mine", "root's file");
+    dir.write("w2c.txt.tmp1", "their half save");
+    ASSERT_EQ(::chown(dir.file("w2c.txt.tmp1").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::link(elsewhere.file("theirs").c_str(), dir.file("w2c.txt.tmp2").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.file("w2c.txt.tmp3").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir.file("w2c.txt.tmp4").c_str(), 0600), 0);
+    ASSERT_EQ(::chown(dir.file("w2c.txt.tmp4").c_str(), nobody, nobody), 0);
+    fs::create_symlink(dir.file("mine"), dir.file("w2c.txt.tmp5"));
+    dir.write("w2c.txt.tmp6", "root's half save");
+    std::set<std::string> kept = namesIn(dir.path());
+    kept.erase("w2c.txt.tmp6");
+    kept.insert("w2c.txt");
+
+    test::FifoWaitBreaker breaker3(dir.file("w2c.txt.tmp3")), breaker4(dir.file("w2c.txt.tmp4"));
+    test::LogCapture log;
+    ASSERT_TRUE(ofBufferToFile(dir.file("w2c.txt"), ofBuffer("matrix")));
+    EXPECT_FALSE(breaker3.hadToBreak() || breaker4.hadToBreak());
+    EXPECT_EQ(namesIn(dir.path()), kept);
+    EXPECT_EQ(elsewhere.read("theirs"), "their file");
+    EXPECT_EQ(dir.read("mine"), "root's file");
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].message,
+              "removed \"" + dir.path() + "/w2c.txt.tmp6\", left by a save that was cut short");
+}
+
+// The moment the race between two saves lies in: one save has made its temporary file and
+// not yet locked it; the other's clean-up takes the file for a leftover. The clean-up holds
+// it locked until it is removed, so the save that made it, locking it only now, finds it
+// taken (and draws another name) instead of writing into a file that is then removed.
+TEST_F(FileTest, ALeftoverStaysLockedUntilItIsRemoved) {
+    const std::string made = "settings.xml.tmp-0123456789ab";
+    dir.write(made, "a save under way, not yet locked");
+    int lockedInTheMoment = -1;
+    bool stillThere = false;
+    of::priv::leftoverRemovalHook = [&](const std::string& name) {
+        if (name != made)
+            return;
+        const int fd = ::open(dir.file(name).c_str(), O_RDONLY | O_CLOEXEC);
+        stillThere = fd >= 0;
+        lockedInTheMoment = fd >= 0 ? ::flock(fd, LOCK_EX | LOCK_NB) : -1;
+        if (fd >= 0)
+            ::close(fd);
+    };
+    std::string why;
+    const bool saved = ofBufferToFile(dir.file("settings.xml"), ofBuffer("new"), &why);
+    of::priv::leftoverRemovalHook = nullptr;
+    ASSERT_TRUE(saved) << why;
+    ASSERT_TRUE(stillThere) << "the clean-up came to the file";
+    EXPECT_NE(lockedInTheMoment, 0) << "the other save could lock the file the clean-up was removing";
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"settings.xml"});
 }
 
 TEST_F(FileTest, SavesInARowLeaveOnlyTheirFile) {

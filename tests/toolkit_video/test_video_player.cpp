@@ -1,5 +1,8 @@
 // The toolkit's video player: loading, playing against the elapsed-time clock at the video's
-// own rate, looping, stopping and closing, and files it cannot play.
+// own rate, looping, stopping and closing, and files it cannot play or may not trust.
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -224,4 +227,28 @@ TEST_F(VideoPlayerTest, PalindromeLoopingIsRefusedWithAWarningAndLoopsNormally) 
     player.setLoopState(OF_LOOP_PALINDROME);
     EXPECT_EQ(player.getLoopState(), OF_LOOP_NORMAL);
     EXPECT_EQ(log.count(OF_LOG_WARNING, "ofVideoPlayer"), 1u);
+}
+
+// A video of another user, or one in a folder that others may write into, is not handed to the
+// decoder: like every file of the program it is taken only from the running user or root.
+TEST_F(VideoPlayerTest, AVideoThatIsNotTrustedIsNotPlayed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    test::TempDir theirs, open;
+    ASSERT_TRUE(testvideo::writeVideo(theirs.file("scene.avi"), kFrames));
+    ASSERT_EQ(::chown(theirs.file("scene.avi").c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(testvideo::writeVideo(open.file("scene.avi"), kFrames));
+    ASSERT_EQ(::chmod(open.path().c_str(), 0777), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {theirs.file("scene.avi"), "a file of another user (nobody, uid 65534)"},
+        {open.file("scene.avi"),
+         "the folder \"" + open.path() + "\" is not used: others can write into it (mode 0777)"},
+    };
+    for (const auto& [file, why] : cases) {
+        test::LogCapture log;
+        EXPECT_FALSE(player.load(file)) << file;
+        EXPECT_FALSE(player.isLoaded());
+        ASSERT_EQ(log.at(OF_LOG_ERROR).size(), 1u) << file;
+        EXPECT_EQ(log.at(OF_LOG_ERROR)[0].message, "cannot load \"" + file + "\": " + why);
+    }
 }

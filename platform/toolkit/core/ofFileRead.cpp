@@ -1,17 +1,16 @@
-// Reading whole files: regular files only, each within its reader's size limit.
+// Reading whole files: regular files only, of the running user or root, each within its
+// reader's size limit.
 //
-// The type is looked at before the file is opened, so a device is never opened and a FIFO is
-// never waited on; the open itself does not wait either (O_NONBLOCK) and the type is checked
-// again on what was opened, in case the name was swapped in between.
+// The file is opened first, without waiting (a FIFO never holds the reader) and only then asked
+// what it is, so a name swapped for a device in between is refused, not read.
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "TrustedFolder.h"
 #include "ofFileUtils.h"
 
 namespace {
@@ -22,22 +21,11 @@ ofFileContents refused(std::string why) {
     return contents;
 }
 
-ofFileContents failedCall(int error) {
+ofFileContents missingFile(std::string why = "no such file") {
     ofFileContents contents;
-    contents.missing = error == ENOENT || error == ENOTDIR;
-    contents.why = contents.missing ? "no such file"
-                   : error == EACCES ? "no permission to read it"
-                                     : std::strerror(error);
+    contents.missing = true;
+    contents.why = std::move(why);
     return contents;
-}
-
-// Checks a stat result against what may be read; "" when the file may be read.
-std::string problemWith(const struct stat& st, size_t maxBytes) {
-    if (!S_ISREG(st.st_mode))
-        return std::string(of::priv::specialFileKind(st.st_mode)) + ", not a regular file";
-    if (uint64_t(st.st_size) > maxBytes)
-        return "bigger than the limit of " + ofFileSizeText(maxBytes);
-    return "";
 }
 
 // Reads to the end, but never more than maxBytes + 1 bytes: a file that grows while it is
@@ -64,34 +52,59 @@ ofFileContents readAll(int fd, size_t maxBytes) {
 
 } // namespace
 
-ofFileContents ofReadFile(const std::string& path, size_t maxBytes) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return failedCall(errno);
-    if (std::string problem = problemWith(st, maxBytes); !problem.empty())
-        return refused(problem);
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return failedCall(errno);
-    ofFileContents contents;
-    if (::fstat(fd, &st) != 0)
-        contents = refused(std::string("read error: ") + std::strerror(errno));
-    else if (std::string problem = problemWith(st, maxBytes); !problem.empty())
-        contents = refused(problem);
-    else
-        contents = readAll(fd, maxBytes);
-    ::close(fd);
+std::string TrustedFolder::whyNotTaken(const Entry& entry, const std::string& wanted) const {
+    if (!trusted && !missing)
+        return unusable();
+    if (entry.found == Entry::Found::Nothing)
+        return "no such file";
+    if (entry.found == Entry::Found::OtherUsers)
+        return std::string(entryKind(entry.info.st_mode)) + " of another user (" +
+               describeUser(entry.info.st_uid) + ")";
+    if (entry.error == EACCES)
+        return "no permission to read it";
+    if (entry.error == EINVAL)
+        return "the path names no file in a folder";
+    // Opened, or a link that is not followed: what it is.
+    if (entry.error == 0 || S_ISLNK(entry.info.st_mode))
+        return std::string(entryKind(entry.info.st_mode)) + ", not " + wanted;
+    return std::strerror(entry.error);
+}
+
+ofFileContents TrustedFolder::read(const std::string& name, size_t maxBytes) const {
+    if (!trusted)
+        return missing ? missingFile() : refused(unusable());
+    const Entry entry = open(name);
+    if (entry.found == Entry::Found::Nothing)
+        return missingFile();
+    if (entry.found != Entry::Found::Taken)
+        return refused(whyNotTaken(entry));
+    if (uint64_t(entry.info.st_size) > maxBytes)
+        return refused("bigger than the limit of " + ofFileSizeText(maxBytes));
+    ofFileContents contents = readAll(entry.fd, maxBytes);
+    if (contents.read)
+        contents.mode = entry.info.st_mode & 0777;
     return contents;
 }
 
-const char* of::priv::specialFileKind(unsigned int mode) {
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "a device";
+ofFileContents ofReadFile(const std::string& path, size_t maxBytes) {
+    const of::priv::PlacedFile file = of::priv::placeFile(path);
+    // The start said once why the data folder is not used; the program goes on as if its
+    // files were missing.
+    if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty())
+        return missingFile(std::move(unused));
+    return file.folder->read(file.name, maxBytes);
+}
+
+int ofOpenFile(const std::string& path, std::string& why, const std::string& wanted) {
+    const of::priv::PlacedFile file = of::priv::placeFile(path);
+    why = of::priv::unusedDataFolder(file);
+    if (!why.empty())
+        return -1;
+    TrustedFolder::Entry entry = file.folder->open(file.name);
+    if (entry.found == TrustedFolder::Entry::Found::Taken)
+        return entry.release();
+    why = file.folder->whyNotTaken(entry, wanted);
+    return -1;
 }
 
 ofBuffer ofBufferFromFile(const std::string& path, size_t maxBytes) {

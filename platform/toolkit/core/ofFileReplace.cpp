@@ -1,10 +1,12 @@
 // Replacing a file as a whole: a new file beside it, renamed over it (see ofBufferToFile).
 //
-// Everything happens relative to the folder, opened once, so the name of the folder cannot
-// be swapped for another under a save. The temporary file is made with O_EXCL | O_NOFOLLOW
-// under a random name: a link or file planted at any name can neither receive the bytes nor
-// be renamed over the target. While a save holds its temporary file it keeps an exclusive
-// lock on it, which tells the clean-up of another save that the file is in use.
+// Everything happens relative to the trusted folder, opened once, so the folder cannot be
+// swapped for another under a save. The temporary file is made with O_EXCL | O_NOFOLLOW under
+// a random name: a link or file planted at any name can neither receive the bytes nor be
+// renamed over the target. While a save holds its temporary file it keeps an exclusive lock on
+// it, which tells the clean-up of another save that the file is in use; the clean-up in turn
+// keeps a leftover locked until it has removed it, so that no save can take that file for its
+// own in between.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,10 +17,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <random>
 #include <string_view>
+#include <vector>
 
+#include "TrustedFolder.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 
@@ -29,61 +32,22 @@ constexpr std::string_view tempInfix = ".tmp-";
 constexpr std::string_view oldTempInfix = ".tmp";
 constexpr size_t randomDigits = 12;
 constexpr int namingAttempts = 16;
-
-// The permission bits and owner the new file takes.
-struct Permissions {
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
-    // The owner is taken only from a regular file at the name: a link there may be anyone's,
-    // and a file of root's handed to the link's target's owner would be theirs to rewrite.
-    bool keepOwner;
-};
-
-struct Folder {
-    int fd = -1;
-    std::string path; // for messages
-    std::string name; // of the file in it
-    ~Folder() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+// Of the leftovers one save removes, the line names this many.
+constexpr size_t namedLeftovers = 3;
 
 std::string failure(const char* step, int error) {
     return std::string(step) + ": " + std::strerror(error);
 }
 
-std::optional<std::string> openFolder(const std::string& path, Folder& folder) {
-    const size_t slash = path.rfind('/');
-    folder.path = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    folder.name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (folder.name.empty() || folder.name == "." || folder.name == "..")
-        return "cannot make a file beside it: the path names no file";
-    folder.fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder.fd < 0)
-        return failure("cannot make a file beside it", errno);
-    return std::nullopt;
-}
-
-std::optional<Permissions> permissionsOf(int dir, const std::string& name) {
-    struct stat st {}, entry {};
-    if (::fstatat(dir, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    const bool regularAtName =
-        ::fstatat(dir, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode);
-    return Permissions{st.st_mode & 0777, st.st_uid, st.st_gid, regularAtName};
-}
-
-// "" when the name holds nothing, a regular file or a link (which is replaced, not followed);
-// else why it is not replaced.
-std::string replaceable(const Folder& folder) {
-    struct stat st {};
-    if (::fstatat(folder.fd, folder.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? "" : failure("cannot replace it", errno);
-    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
-        return "";
-    return std::string("cannot replace it: ") + of::priv::specialFileKind(st.st_mode) + ", not a regular file";
+// The status of what a descriptor that only names an entry (O_PATH) leads to: nothing is
+// opened for reading, so no FIFO is waited on and no device is touched.
+bool statusAt(int dir, const std::string& name, int flags, struct stat& st, int& error) {
+    const int at = ::openat(dir, name.c_str(), O_PATH | O_CLOEXEC | flags);
+    const bool inspected = at >= 0 && ::fstat(at, &st) == 0;
+    error = inspected ? 0 : errno;
+    if (at >= 0)
+        ::close(at);
+    return inspected;
 }
 
 // [SECTION] Leftovers of saves that were cut short
@@ -108,19 +72,54 @@ bool isTemporaryName(std::string_view entry, const std::string& name) {
            std::all_of(rest.begin() + oldTempInfix.size(), rest.end(), isDigit);
 }
 
-// A regular file that a running save holds is in use; one that cannot be opened to tell is
-// treated as in use too.
-bool heldByASave(int dir, const std::string& entry) {
-    int fd = ::openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void removeLeftovers(const Folder& folder) {
-    int listing = ::dup(folder.fd);
+// Whether the name still leads to the file open at `fd`.
+bool stillNamed(int dir, const std::string& entry, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(dir, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(opened, named);
+}
+
+// A leftover that may go, locked: a regular file of the running user that no running save
+// holds. -1 for anything else, which is left alone: saves make only regular files of their
+// own, and one that cannot be opened to tell is taken to be in use.
+int lockedLeftover(int dir, const std::string& entry) {
+    const int fd = ::openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+void sayRemoved(const std::string& folder, const std::string& name, std::vector<std::string> removed) {
+    if (removed.empty())
+        return;
+    if (removed.size() == 1) {
+        ofLogNotice("ofFile") << "removed \"" << folder << "/" << removed[0]
+                              << "\", left by a save that was cut short";
+        return;
+    }
+    std::sort(removed.begin(), removed.end());
+    ofLogNotice line("ofFile");
+    line << "removed " << removed.size() << " files left by saves of \"" << folder << "/" << name
+         << "\" that were cut short (";
+    for (size_t i = 0; i < std::min(removed.size(), namedLeftovers); ++i)
+        line << (i > 0 ? ", \"" : "\"") << removed[i] << "\"";
+    if (removed.size() > namedLeftovers)
+        line << " and " << removed.size() - namedLeftovers << " more";
+    line << ")";
+}
+
+void removeLeftovers(int dir, const std::string& folder, const std::string& name) {
+    const int listing = ::dup(dir);
     DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (!entries) {
         if (listing >= 0)
@@ -128,21 +127,26 @@ void removeLeftovers(const Folder& folder) {
         return;
     }
     ::rewinddir(entries);
+    std::vector<std::string> removed;
     while (const dirent* e = ::readdir(entries)) {
         const std::string entry = e->d_name;
-        if (!isTemporaryName(entry, folder.name))
+        if (!isTemporaryName(entry, name))
             continue;
-        struct stat st {};
-        // Saves make only regular files; a folder of such a name is not theirs.
-        if (::fstatat(folder.fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+        const int held = lockedLeftover(dir, entry);
+        if (held < 0)
             continue;
-        if (S_ISREG(st.st_mode) && heldByASave(folder.fd, entry))
-            continue;
-        if (::unlinkat(folder.fd, entry.c_str(), 0) == 0)
-            ofLogNotice("ofFile") << "removed \"" << folder.path << "/" << entry
-                                  << "\", left by a save that was cut short";
+        // Held locked, the file can be neither another save's nor removed by another clean-up;
+        // the name is checked to lead to it still, so that only the file checked goes.
+        if (stillNamed(dir, entry, held)) {
+            if (of::priv::leftoverRemovalHook)
+                of::priv::leftoverRemovalHook(entry);
+            if (::unlinkat(dir, entry.c_str(), 0) == 0)
+                removed.push_back(entry);
+        }
+        ::close(held);
     }
     ::closedir(entries);
+    sayRemoved(folder, name, std::move(removed));
 }
 
 // [SECTION] The temporary file
@@ -162,30 +166,28 @@ std::string randomSuffix() {
 }
 
 // Locks the file just made and tells whether its name still leads to it: between the two,
-// another process's clean-up may have taken it for a leftover and removed it. Once locked
-// and still named, no clean-up removes it.
+// another process's clean-up may have taken it for a leftover and locked or removed it. Once
+// locked and still named, no clean-up removes it.
 bool holdsItsName(int dir, const std::string& name, int fd) {
-    struct stat opened {}, named {};
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-           ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(dir, name, fd);
 }
 
 // Makes the temporary file, locked; its descriptor, or -1 with errno set.
-int makeTemporary(const Folder& folder, bool replacing, std::string& temp) {
-    // A file that replaces another is made readable by its owner alone until it has the
-    // replaced file's bits; a new file gets the usual bits less the umask.
-    const mode_t mode = replacing ? 0600 : 0666;
+int makeTemporary(int dir, const std::string& name, bool keepsMode, std::string& temp) {
+    // A file that takes another's bits is made readable by its owner alone until it has them;
+    // a new file gets the usual bits less the umask.
+    const mode_t mode = keepsMode ? 0600 : 0666;
     for (int attempt = 0; attempt < namingAttempts; ++attempt) {
-        temp = folder.name + std::string(tempInfix) + randomSuffix();
-        int fd = ::openat(folder.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        temp = name + std::string(tempInfix) + randomSuffix();
+        int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             return -1;
         if (fd < 0)
             continue;
-        if (holdsItsName(folder.fd, temp, fd))
+        if (holdsItsName(dir, temp, fd))
             return fd;
-        // Another save's clean-up took the file between its making and its lock.
+        // Another save's clean-up took the file between its making and its lock: that
+        // clean-up removes it.
         ::close(fd);
     }
     errno = EEXIST;
@@ -207,69 +209,131 @@ bool writeAll(int fd, const ofBuffer& buffer) {
     return true;
 }
 
-// The owner first: a change of owner clears bits that the mode then sets again. Either may
-// be refused (only root gives a file away); the file then stays its maker's, with bits no
-// more open than the replaced file's.
-void applyPermissions(int fd, const Permissions& permissions) {
-    if (permissions.keepOwner) {
-        [[maybe_unused]] const bool owned = ::fchown(fd, permissions.owner, permissions.group) == 0 ||
-                                            ::fchown(fd, uid_t(-1), permissions.group) == 0;
+} // namespace
+
+// [SECTION] Replacing
+
+std::function<std::string()> of::priv::temporarySuffixSource;
+std::function<void(const std::string&)> of::priv::leftoverRemovalHook;
+
+// A regular file hands on its bits only when it is the running user's or root's: a file of
+// another user, or one a link leads to, may carry any bits its owner chose (a planted 0666).
+// What is taken is what a descriptor of the file says, never a second look at the name.
+bool TrustedFolder::modeToKeep(const std::string& name, mode_t& mode, std::string& problem) const {
+    struct stat entry {};
+    int error = 0;
+    if (!statusAt(fd, name, O_NOFOLLOW, entry, error)) {
+        if (error != ENOENT)
+            problem = failure("cannot replace it", error);
+        return false;
     }
-    [[maybe_unused]] const bool set = ::fchmod(fd, permissions.mode) == 0;
+    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) {
+        problem = std::string("cannot replace it: ") + entryKind(entry.st_mode) + ", not a regular file";
+        return false;
+    }
+    // A link is replaced, never written through; where links are followed, the file it leads
+    // to gives its bits.
+    struct stat file = entry;
+    if (S_ISLNK(entry.st_mode) && (!followsLinks() || !statusAt(fd, name, 0, file, error)))
+        return false;
+    if (!S_ISREG(file.st_mode) || !ownerTaken(file.st_uid))
+        return false;
+    mode = file.st_mode & 0777;
+    return true;
 }
 
-bool replace(const std::string& path, const ofBuffer& buffer, const std::string* original, std::string* why) {
+bool TrustedFolder::replaceWith(const std::string& name, const ofBuffer& buffer, const mode_t* copiedMode,
+                                std::string* why) const {
     auto fail = [&](std::string reason) {
         if (why)
             *why = std::move(reason);
         return false;
     };
-    Folder folder;
-    if (std::optional<std::string> problem = openFolder(path, folder))
-        return fail(*problem);
-    if (std::string problem = replaceable(folder); !problem.empty())
+    if (missing)
+        return fail("cannot make a file beside it: " + this->why);
+    if (!trusted)
+        return fail(unusable());
+    if (!isName(name))
+        return fail("cannot make a file beside it: the path names no file");
+    mode_t mode = 0;
+    std::string problem;
+    bool keepsMode = modeToKeep(name, mode, problem);
+    if (!problem.empty())
         return fail(problem);
-    removeLeftovers(folder);
+    if (copiedMode) {
+        mode = *copiedMode;
+        keepsMode = true;
+    }
+    removeLeftovers(fd, folderPath, name);
 
-    std::optional<Permissions> permissions;
-    if (original)
-        permissions = permissionsOf(AT_FDCWD, *original);
-    else
-        permissions = permissionsOf(folder.fd, folder.name);
     std::string temp;
-    int fd = makeTemporary(folder, permissions.has_value(), temp);
-    if (fd < 0)
+    const int out = makeTemporary(fd, name, keepsMode, temp);
+    if (out < 0)
         return fail(failure("cannot make a file beside it", errno));
     auto abandon = [&](const char* step) {
         const int error = errno;
-        ::unlinkat(folder.fd, temp.c_str(), 0);
-        ::close(fd);
+        ::unlinkat(fd, temp.c_str(), 0);
+        ::close(out);
         return fail(failure(step, error));
     };
-    if (!writeAll(fd, buffer))
+    if (!writeAll(out, buffer))
         return abandon("cannot write");
-    if (permissions)
-        applyPermissions(fd, *permissions);
-    if (::fsync(fd) != 0)
+    // The file is the running user's own: nothing else can keep its bits from being set.
+    if (keepsMode) {
+        [[maybe_unused]] const bool set = ::fchmod(out, mode) == 0;
+    }
+    if (::fsync(out) != 0)
         return abandon("cannot write");
-    if (::renameat(folder.fd, temp.c_str(), folder.fd, folder.name.c_str()) != 0)
+    if (::renameat(fd, temp.c_str(), fd, name.c_str()) != 0)
         return abandon("cannot replace it");
     // The lock goes with the descriptor, after the rename: until then the file is in use. The
     // bytes are on the disk already; the folder's sync makes the new name last as well.
-    ::close(fd);
-    ::fsync(folder.fd);
+    ::close(out);
+    ::fsync(fd);
     return true;
+}
+
+bool TrustedFolder::replace(const std::string& name, const ofBuffer& buffer, std::string* why) const {
+    return replaceWith(name, buffer, nullptr, why);
+}
+
+bool TrustedFolder::replace(const std::string& name, const ofFileContents& copied, std::string* why) const {
+    const mode_t mode = copied.mode;
+    return replaceWith(name, copied.buffer, &mode, why);
+}
+
+// [SECTION] The file API
+
+namespace {
+
+// The save of a path in the data folder that is not used says why in the data folder's words.
+bool replaceAt(const std::string& path,
+               const std::function<bool(const TrustedFolder&, const std::string&)>& save, std::string* why) {
+    const of::priv::PlacedFile file = of::priv::placeFile(path);
+    if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty()) {
+        if (why)
+            *why = std::move(unused);
+        return false;
+    }
+    return save(*file.folder, file.name);
 }
 
 } // namespace
 
-std::function<std::string()> of::priv::temporarySuffixSource;
-
 bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why) {
-    return replace(path, buffer, nullptr, why);
+    return replaceAt(
+        path,
+        [&](const TrustedFolder& folder, const std::string& name) {
+            return folder.replace(name, buffer, why);
+        },
+        why);
 }
 
-bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, const std::string& original,
-                    std::string* why) {
-    return replace(path, buffer, &original, why);
+bool ofBufferToFile(const std::string& path, const ofFileContents& copied, std::string* why) {
+    return replaceAt(
+        path,
+        [&](const TrustedFolder& folder, const std::string& name) {
+            return folder.replace(name, copied, why);
+        },
+        why);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "TrustedFolder.h"
 #include "ofLog.h"
 
 namespace fs = std::filesystem;
@@ -13,6 +14,8 @@ struct DataRoot {
     std::mutex mutex;
     std::string root;
     bool set = false;
+    // Opened at the first use after the root was set.
+    std::shared_ptr<const TrustedFolder> folder;
 };
 
 DataRoot& dataRoot() {
@@ -39,21 +42,53 @@ std::string absoluteForm(const std::string& path) {
     return p.lexically_normal().string();
 }
 
+// The root, made the default one when none was set; with the data root's mutex held.
+const std::string& currentRoot(DataRoot& d) {
+    if (!d.set) {
+        d.root = ofFilePath::getCurrentExeDir() + "data/";
+        d.set = true;
+    }
+    return d.root;
+}
+
+// The root as a folder's path, without the trailing separator ofToDataPath joins with.
+std::string withoutTrailingSeparator(const std::string& root) {
+    return root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1) : root;
+}
+
 } // namespace
 
 void ofSetDataPathRoot(const std::string& root) {
     std::lock_guard lock(dataRoot().mutex);
     dataRoot().root = withTrailingSeparator(root);
     dataRoot().set = true;
+    dataRoot().folder.reset();
 }
 
 std::string ofGetDataPathRoot() {
     std::lock_guard lock(dataRoot().mutex);
-    if (!dataRoot().set) {
-        dataRoot().root = ofFilePath::getCurrentExeDir() + "data/";
-        dataRoot().set = true;
-    }
-    return dataRoot().root;
+    return currentRoot(dataRoot());
+}
+
+std::shared_ptr<const TrustedFolder> ofDataFolder() {
+    DataRoot& d = dataRoot();
+    std::lock_guard lock(d.mutex);
+    if (!d.folder)
+        d.folder = std::make_shared<const TrustedFolder>(withoutTrailingSeparator(currentRoot(d)));
+    return d.folder;
+}
+
+of::priv::PlacedFile of::priv::placeFile(const std::string& path) {
+    FolderAndName place = splitFolderAndName(path);
+    if (place.folder == withoutTrailingSeparator(ofGetDataPathRoot()))
+        return {ofDataFolder(), std::move(place.name), true};
+    return {std::make_shared<const TrustedFolder>(place.folder), std::move(place.name), false};
+}
+
+std::string of::priv::unusedDataFolder(const PlacedFile& file) {
+    if (!file.inDataFolder || file.folder->isTrusted() || file.folder->isMissing())
+        return "";
+    return "the data folder is not used: " + file.folder->refusal();
 }
 
 std::string ofToDataPath(const std::string& path, bool absolute) {
@@ -108,10 +143,26 @@ bool removeFile(const std::string& path, bool relativeToData) {
 
 } // namespace ofFile
 
-bool of::priv::writeFileOrLogError(const std::string& module, const std::string& path, const std::string& text) {
+namespace {
+
+bool saidIfFailed(bool written, const std::string& module, const std::string& path, const std::string& why) {
+    if (!written)
+        ofLogError(module) << "couldn't write \"" << path << "\" (" << why
+                           << "); the file there is left as it was";
+    return written;
+}
+
+} // namespace
+
+bool of::priv::writeFileOrLogError(const std::string& module, const std::string& path,
+                                   const std::string& text) {
     std::string why;
-    if (ofBufferToFile(path, ofBuffer(text), &why))
-        return true;
-    ofLogError(module) << "couldn't write \"" << path << "\" (" << why << "); the file there is left as it was";
-    return false;
+    return saidIfFailed(ofBufferToFile(path, ofBuffer(text), &why), module, path, why);
+}
+
+bool of::priv::writeFileOrLogError(const std::string& module, const std::string& shownPath,
+                                   const TrustedFolder& folder, const std::string& name,
+                                   const std::string& text) {
+    std::string why;
+    return saidIfFailed(folder.replace(name, ofBuffer(text), &why), module, shownPath, why);
 }

@@ -4,14 +4,25 @@
 // Relative paths given to the program (settings files, control points) are resolved against
 // the data folder: by default "data/" beside the executable; the program may set another root.
 
+#include <sys/types.h>
+
 #include <functional>
+#include <memory>
 #include <string>
+
+class TrustedFolder;
 
 void ofSetDataPathRoot(const std::string& root);
 std::string ofGetDataPathRoot();
 // A relative path prefixed with the data folder; an absolute path unchanged. With absolute
 // set, the result is made absolute (and canonical when it exists).
 std::string ofToDataPath(const std::string& path, bool absolute = false);
+// The data folder, opened at its first use after ofSetDataPathRoot and kept (TrustedFolder.h
+// says when it is trusted). Every read and write of the file API whose path lies directly in
+// it ("<root>/<name>", as ofToDataPath makes it) happens relative to this one open folder, so
+// a folder swapped in at its path, or above it, later changes nothing. A file of a data folder
+// that is not trusted reads as missing, and no save goes into it.
+std::shared_ptr<const TrustedFolder> ofDataFolder();
 
 // The whole of a file in memory.
 class ofBuffer {
@@ -28,11 +39,13 @@ private:
 
 // [SECTION] Reading
 
-// What reading a whole file found. Only regular files are read (a link is followed to one):
-// a folder, a FIFO, a device or a socket is refused without being read, and a FIFO is never
-// waited on; so is a file bigger than the limit its reader gives, which no real file of its
-// kind reaches. A missing file (also a link to nothing) is told from a refused one, since
-// most readers pass over a missing file without a word.
+// What reading a whole file found. Files are read from their folder by the rules of
+// TrustedFolder.h: only regular files of the running user or root, in a folder that no one
+// else can write (a link is followed to such a file); a folder, a FIFO, a device, a socket or
+// a file of another user is refused without being read, and a FIFO is never waited on; so is
+// a file bigger than the limit its reader gives, which no real file of its kind reaches. A
+// missing file (also a link to nothing) is told from a refused one, since most readers pass
+// over a missing file without a word.
 struct ofFileContents {
     bool read = false;
     bool missing = false;
@@ -40,18 +53,27 @@ struct ofFileContents {
     // "bigger than the limit of 4 MiB".
     std::string why;
     ofBuffer buffer;
+    // When read: the permission bits of the descriptor it was read from.
+    mode_t mode = 0;
 };
 ofFileContents ofReadFile(const std::string& path, size_t maxBytes);
 
 // The file's bytes as ofReadFile reads them, or an empty buffer when it cannot; no message.
 ofBuffer ofBufferFromFile(const std::string& path, size_t maxBytes);
 
+// A file opened by the rules of ofReadFile, without a size limit, for a reader that reads it
+// its own way (the video decoder): its descriptor, read-only (the caller closes it), or -1
+// with `why` in ofReadFile's words, `wanted` naming what a file must be ("a FIFO, not a video
+// file").
+int ofOpenFile(const std::string& path, std::string& why, const std::string& wanted = "a regular file");
+
 // A byte count as a limit is stated in messages: "64 KiB", "4 MiB".
 std::string ofFileSizeText(size_t bytes);
 
 // [SECTION] Writing
 
-// Replaces the file at `path` with the buffer, as a whole or not at all:
+// Replaces the file at `path` with the buffer, as a whole or not at all, in a folder that is
+// trusted (TrustedFolder.h):
 // - the bytes go to a new file beside it, "<name>.tmp-" and 12 random hexadecimal digits,
 //   made exclusively (never through a link, never over anything that is there), flushed to
 //   the disk and renamed over the target; so a write that fails (a full disk, a file-size
@@ -59,21 +81,20 @@ std::string ofFileSizeText(size_t bytes);
 //   whole;
 // - what earlier saves of the same file left when they were cut short ("<name>.tmp" and a
 //   process number, or a name of the form above that no running save holds) is removed
-//   first; nothing else is;
+//   first, when it is a regular file of the running user; nothing else is;
 // - a link at `path` is replaced by the new file, never written through: the file it points
 //   to is left as it was. A folder, FIFO, device or socket there is not replaced: the write
 //   fails;
-// - the new file keeps the permission bits of the file it replaces (of the one a link there
-//   points to) and, where the system allows, the owner of a regular file it replaces (never
-//   the owner of a link's target); a file made anew gets 0666 less the umask.
+// - the new file is the running user's and keeps the permission bits of the file it replaces
+//   (of the one a link there points to), asked of a descriptor of that file, when that is a
+//   regular file of the running user or root; else it gets 0666 less the umask.
 // Returns whether it succeeded; on failure `why`, when given, names the step and the reason,
 // as in "cannot write: File too large".
 bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why = nullptr);
-// The same, for a copy of another file (a backup): the new file takes the permission bits
-// of `original` (and its owner, when it is a regular file, not a link), so that a copy is
-// never readable by more users than the original.
-bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, const std::string& original,
-                    std::string* why);
+// The same, for a copy of what was read (a backup): the new file takes the permission bits of
+// the descriptor `copied` was read from, so that a copy is never readable by more users than
+// the original.
+bool ofBufferToFile(const std::string& path, const ofFileContents& copied, std::string* why);
 
 namespace ofFilePath {
 // The folder that holds the path, with a trailing separator. A relative path is first
@@ -93,16 +114,33 @@ bool removeFile(const std::string& path, bool relativeToData = true);
 } // namespace ofFile
 
 namespace of::priv {
-// What a file of this mode (st_mode) is when it is not a regular file, for messages: "a folder",
-// "a FIFO", "a device", "a socket".
-const char* specialFileKind(unsigned int mode);
+// The folder a path of the file API lies in and its name there: the data folder (ofDataFolder)
+// when the path lies directly in it, else the path's own folder, opened for this one use.
+struct PlacedFile {
+    std::shared_ptr<const TrustedFolder> folder;
+    std::string name;
+    bool inDataFolder = false;
+};
+PlacedFile placeFile(const std::string& path);
+// Why nothing of the file is read or saved when it lies in a data folder that is not used
+// (which the start said once): "the data folder is not used: ..."; "" otherwise.
+std::string unusedDataFolder(const PlacedFile& file);
 
 // The text written as ofBufferToFile writes it; a failure gives one error line under the
 // module: couldn't write "<path>" (<why>); the file there is left as it was.
 bool writeFileOrLogError(const std::string& module, const std::string& path, const std::string& text);
 
+// The same for the file `name` of a folder that is open already; the line names it as
+// `shownPath`.
+bool writeFileOrLogError(const std::string& module, const std::string& shownPath, const TrustedFolder& folder,
+                         const std::string& name, const std::string& text);
+
 // Where the 12 digits of a save's temporary name come from; null (the default) for the
 // system's random source. Tests put a source of their own here to plant something at the
 // very name a save is about to make.
 extern std::function<std::string()> temporarySuffixSource;
+// Called by a save's clean-up with the name of each leftover it is about to remove, once it
+// holds the file locked and has checked it; null by default. Tests act here as another save
+// would in that moment.
+extern std::function<void(const std::string&)> leftoverRemovalHook;
 } // namespace of::priv

@@ -1,10 +1,8 @@
 #include "ofVideoPlayer.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -18,16 +16,6 @@ namespace {
 constexpr const char* kModule = "ofVideoPlayer";
 // Rate used when a file states none (or an absurd one).
 constexpr double kDefaultFps = 30;
-
-// "" when the path names a regular file (through links), else what it names instead.
-std::string notAVideoFile(const std::string& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
-    if (!S_ISREG(st.st_mode))
-        return std::string(of::priv::specialFileKind(st.st_mode)) + ", not a video file";
-    return "";
-}
 
 } // namespace
 
@@ -46,10 +34,16 @@ bool ofVideoPlayer::load(const std::string& path) {
     if (path.empty())
         return fail(path, "no file given"), false;
     // The decoder would wait for ever on a FIFO and read a device without end: only a regular
-    // file is handed to it.
-    if (std::string problem = notAVideoFile(file); !problem.empty())
+    // file is handed to it, opened by the rules of every file of the program, and the decoder
+    // reads the very file that was checked, through its descriptor.
+    std::string problem;
+    const int fd = ofOpenFile(file, problem, "a video file");
+    if (fd < 0)
         return fail(path, problem), false;
-    if (!next->capture.open(file, cv::CAP_FFMPEG) || !next->capture.isOpened())
+    const bool opened = next->capture.open("/proc/self/fd/" + std::to_string(fd), cv::CAP_FFMPEG) &&
+                        next->capture.isOpened();
+    ::close(fd);
+    if (!opened)
         return fail(path, "not a video that can be played"), false;
     if (!next->capture.read(next->frame) || next->frame.empty())
         return fail(path, "no frame can be decoded"), false;

@@ -8,6 +8,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "TrustedFolder.h"
 #include "ofAppBaseWindow.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
@@ -125,7 +126,19 @@ void Gui::takeIniFile() {
         return;
     iniFile = io.IniFilename;
     io.IniFilename = nullptr;
-    const ofFileContents file = ofReadFile(iniFile, maxIniFileBytes);
+    // Its folder is opened once: every later save goes into that one folder.
+    const FolderAndName place = splitFolderAndName(iniFile);
+    auto folder = std::make_shared<const TrustedFolder>(place.folder);
+    if (!folder->isTrusted() && !folder->isMissing()) {
+        ofLogWarning("ofxImGui") << "couldn't use \"" << iniFile << "\" (the folder \"" << place.folder
+                                 << "\" is not used: " << folder->refusal()
+                                 << "); the windows start where they are placed and their places are not saved";
+        iniFile.clear();
+        return;
+    }
+    iniFolder = std::move(folder);
+    iniName = place.name;
+    const ofFileContents file = iniFolder->read(iniName, maxIniFileBytes);
     if (file.read)
         ImGui::LoadIniSettingsFromMemory(file.buffer.getData(), file.buffer.size());
     else if (!file.missing)
@@ -136,7 +149,7 @@ void Gui::takeIniFile() {
 void Gui::saveIniFile() {
     size_t size = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
-    of::priv::writeFileOrLogError("ofxImGui", iniFile, std::string(text, size));
+    of::priv::writeFileOrLogError("ofxImGui", iniFile, *iniFolder, iniName, std::string(text, size));
     ImGui::GetIO().WantSaveIniSettings = false;
 }
 
@@ -153,6 +166,8 @@ void Gui::exit() {
         saveIniFile();
     iniTaken = false;
     iniFile.clear();
+    iniFolder.reset();
+    iniName.clear();
     if (window) {
         ScopedContext current(window);
         ImGui_ImplOpenGL3_Shutdown();

@@ -1,0 +1,262 @@
+// The folder, its judgement, and the opening of the files in it (see TrustedFolder.h). Reading
+// whole files is in ofFileRead.cpp, replacing them in ofFileReplace.cpp.
+
+#include "TrustedFolder.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string modeText(mode_t mode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+    return text;
+}
+
+// "" when a folder of this owner and mode may be trusted, else why not.
+std::string judged(const struct stat& st, TrustedFolder::Sharing sharing) {
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return "it belongs to another user (" + describeUser(st.st_uid) + ")";
+    const mode_t othersWrite = st.st_mode & (S_IWGRP | S_IWOTH);
+    if (othersWrite == 0)
+        return "";
+    // A sticky folder keeps every user's entries from the others: the shared memory's may be
+    // written by all.
+    const bool shared = sharing == TrustedFolder::Sharing::Shared;
+    if (shared && (st.st_mode & S_ISVTX))
+        return "";
+    return std::string(othersWrite & S_IWOTH ? "others" : "its group") + " can write into it (mode " +
+           modeText(st.st_mode) + ")" + (shared ? " and it is not sticky" : "");
+}
+
+// Why a stream of lines is not written to what was opened; "" when it may be.
+std::string outputRefusal(const struct stat& st) {
+    const bool own = st.st_uid == ::geteuid();
+    if (S_ISREG(st.st_mode)) {
+        if (!own)
+            return "a file of another user (" + describeUser(st.st_uid) + ")";
+        // Emptying it would empty the file under its other names as well.
+        return st.st_nlink == 1 ? "" : "a file that has other names too (hard links)";
+    }
+    if (S_ISFIFO(st.st_mode))
+        return own ? "" : "a FIFO of another user (" + describeUser(st.st_uid) + ")";
+    if (S_ISCHR(st.st_mode))
+        return "";
+    return std::string(entryKind(st.st_mode)) + ", not a file to write to";
+}
+
+} // namespace
+
+// [SECTION] Entries
+
+TrustedFolder::Entry::Entry(Entry&& other) noexcept
+    : found(other.found), fd(std::exchange(other.fd, -1)), info(other.info), error(other.error) {}
+
+TrustedFolder::Entry& TrustedFolder::Entry::operator=(Entry&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0)
+            ::close(fd);
+        found = other.found;
+        fd = std::exchange(other.fd, -1);
+        info = other.info;
+        error = other.error;
+    }
+    return *this;
+}
+
+TrustedFolder::Entry::~Entry() {
+    if (fd >= 0)
+        ::close(fd);
+}
+
+int TrustedFolder::Entry::release() {
+    return std::exchange(fd, -1);
+}
+
+// [SECTION] The folder
+
+TrustedFolder::TrustedFolder(const std::string& path, Sharing sharing) : folderPath(path), sharing(sharing) {
+    fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        missing = error == ENOENT || error == ENOTDIR;
+        why = error == ENOENT    ? "there is no such folder"
+              : error == ENOTDIR ? "it is not a folder"
+                                 : std::string("it cannot be opened (") + std::strerror(error) + ")";
+        return;
+    }
+    missing = false;
+    struct stat st {};
+    why = ::fstat(fd, &st) != 0 ? std::string("it cannot be inspected (") + std::strerror(errno) + ")"
+                                : judged(st, sharing);
+    trusted = why.empty();
+    // A folder that is not trusted is not used at all.
+    if (!trusted) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+TrustedFolder::TrustedFolder(TrustedFolder&& other) noexcept
+    : folderPath(std::move(other.folderPath)), sharing(other.sharing), fd(std::exchange(other.fd, -1)),
+      trusted(std::exchange(other.trusted, false)), missing(other.missing), why(std::move(other.why)) {}
+
+TrustedFolder& TrustedFolder::operator=(TrustedFolder&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0)
+            ::close(fd);
+        folderPath = std::move(other.folderPath);
+        sharing = other.sharing;
+        fd = std::exchange(other.fd, -1);
+        trusted = std::exchange(other.trusted, false);
+        missing = other.missing;
+        why = std::move(other.why);
+    }
+    return *this;
+}
+
+TrustedFolder::~TrustedFolder() {
+    if (fd >= 0)
+        ::close(fd);
+}
+
+std::string TrustedFolder::remedy() const {
+    const std::string quoted = "\"" + folderPath + "\"";
+    const passwd* self = ::getpwuid(::geteuid());
+    const std::string user = self && self->pw_name ? self->pw_name : std::to_string(::geteuid());
+    return "chown " + user + " " + quoted + " && chmod go-w " + quoted;
+}
+
+bool TrustedFolder::ownerTaken(uid_t owner) const {
+    // In a shared folder anyone can put anything beside the user's entries, also root.
+    return owner == ::geteuid() || (owner == 0 && sharing == Sharing::Private);
+}
+
+std::string TrustedFolder::unusable() const {
+    return "the folder \"" + folderPath + "\" is not used: " + why;
+}
+
+// [SECTION] Opening files
+
+TrustedFolder::Entry TrustedFolder::open(const std::string& name) const {
+    Entry entry;
+    if (!trusted) {
+        entry.found = missing ? Entry::Found::Nothing : Entry::Found::Unusable;
+        entry.error = missing ? ENOENT : EPERM;
+        return entry;
+    }
+    if (!isName(name)) {
+        entry.found = Entry::Found::Unusable;
+        entry.error = EINVAL;
+        return entry;
+    }
+    const int opened = ::openat(
+        fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followsLinks() ? 0 : O_NOFOLLOW));
+    if (opened < 0) {
+        entry.error = errno;
+        if (entry.error == ENOENT || entry.error == ENOTDIR)
+            return entry;
+        // What could not be opened is looked up by its name only to say what it is.
+        if (::fstatat(fd, name.c_str(), &entry.info, followsLinks() ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+            entry.found = errno == ENOENT ? Entry::Found::Nothing : Entry::Found::Unusable;
+            entry.info = {};
+            return entry;
+        }
+        entry.found = ownerTaken(entry.info.st_uid) ? Entry::Found::Unusable : Entry::Found::OtherUsers;
+        return entry;
+    }
+    if (::fstat(opened, &entry.info) != 0) {
+        entry.error = errno;
+        entry.found = Entry::Found::Unusable;
+    } else if (!ownerTaken(entry.info.st_uid)) {
+        entry.found = Entry::Found::OtherUsers;
+    } else if (!S_ISREG(entry.info.st_mode)) {
+        entry.found = Entry::Found::Unusable;
+    } else {
+        entry.found = Entry::Found::Taken;
+        entry.fd = opened;
+        return entry;
+    }
+    ::close(opened);
+    return entry;
+}
+
+int TrustedFolder::openOutput(const std::string& name, std::string& reason) const {
+    if (!trusted) {
+        reason = unusable();
+        return -1;
+    }
+    if (!isName(name)) {
+        reason = "the path names no file";
+        return -1;
+    }
+    int out =
+        ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int error = errno;
+        struct stat st {};
+        const bool there = ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        // Opening a FIFO for writing without waiting fails so when no process has it open to
+        // read; a socket cannot be opened at all.
+        if (error == ENXIO && there && S_ISFIFO(st.st_mode))
+            reason = "a FIFO that no process reads";
+        else if (there && (error == ELOOP || error == ENXIO || error == EISDIR))
+            reason = std::string(entryKind(st.st_mode)) +
+                     (S_ISLNK(st.st_mode) ? ", which is not followed" : ", not a file to write to");
+        else
+            reason = std::strerror(error);
+        return -1;
+    }
+    struct stat st {};
+    reason = ::fstat(out, &st) != 0 ? std::strerror(errno) : outputRefusal(st);
+    if (reason.empty() && S_ISREG(st.st_mode) && ::ftruncate(out, 0) != 0)
+        reason = std::strerror(errno);
+    if (reason.empty())
+        return out;
+    ::close(out);
+    return -1;
+}
+
+// [SECTION] Names and words
+
+bool TrustedFolder::isName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+FolderAndName splitFolderAndName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string describeUser(uid_t uid) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return std::string(found->pw_name) + ", uid " + std::to_string(uid);
+    return "uid " + std::to_string(uid);
+}
+
+const char* entryKind(mode_t mode) {
+    if (S_ISREG(mode))
+        return "a file";
+    if (S_ISLNK(mode))
+        return "a link";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a device";
+}

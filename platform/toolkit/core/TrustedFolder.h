@@ -1,0 +1,154 @@
+#pragma once
+// A folder the program trusts, opened once, and the files in it: the one place that decides
+// what a file is, whose files are taken and whether a link is followed, for every reader and
+// writer of the program's files (the data folder's, ImGui's record, the shaders, the test
+// video, the ground truth) and for the segments of the texture-sharing layer.
+//
+//   TrustedFolder data("/home/op/data");
+//   if (!data.isTrusted()) ...data.refusal() says why, data.remedy() how to put it right...
+//   ofFileContents settings = data.read("settings.xml", ofXml::maxFileBytes);
+//   data.replace("settings.xml", ofBuffer(text), &why);
+//
+// The folder is opened once (a link to it is followed: its path is the operator's choice) and
+// judged on the open descriptor. Every later open, rename and removal happens relative to that
+// descriptor (openat and its kin), so neither a folder swapped in above it nor another folder
+// put at its path changes what is read or written.
+//
+// A private folder (the default) is trusted when it belongs to the running user or to root
+// and no one else, neither its group nor other users, can write into it: the rule programs
+// apply to the folders of their keys and configuration. Only its owner can have put anything
+// there, so a link in it is followed when a file is read; of its files only regular files of
+// the running user or root are read.
+// A shared folder is one that every user may write into and that is sticky, as the shared
+// memory's is: no user can remove or rename another user's entries there, but anyone can put
+// anything beside them. In it only the running user's own regular files are taken, and a link
+// is never followed.
+//
+// A file is opened first, without waiting (O_NONBLOCK) and without becoming the controlling
+// terminal (O_NOCTTY), and only then asked what it is (fstat): a name that is looked up and
+// then opened could be swapped in between. Nothing is ever written through a link.
+//
+// Names are single names in the folder: one with a '/', "." or ".." is refused.
+//
+// Cost: an open and an fstat per file, the folder's descriptor held for the object's life.
+// Nothing here logs: every refusal comes back in words for the caller's message.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+
+#include "ofFileUtils.h"
+
+class TrustedFolder {
+public:
+    enum class Sharing { Private, Shared };
+
+    // What a name holds, opened for reading.
+    struct Entry {
+        enum class Found {
+            Nothing,    // no entry under the name (also a link to nothing, where links are followed)
+            Taken,      // a regular file that may be read: `fd` is open, read-only and non-blocking
+            OtherUsers, // an entry of another user: a file, a link or anything else
+            Unusable,   // an entry of the running user (or root) that is no regular file, a
+                        // link where none is followed, or one that cannot be opened (`error`)
+        };
+        Found found = Found::Nothing;
+        int fd = -1;
+        // Of the descriptor; when nothing could be opened, of the entry itself, looked up only
+        // to describe it.
+        struct stat info {};
+        int error = 0; // why the open failed; 0 when it did not
+
+        Entry() = default;
+        Entry(Entry&& other) noexcept;
+        Entry& operator=(Entry&& other) noexcept;
+        ~Entry();
+        // Hands the descriptor over to the caller, who closes it.
+        int release();
+    };
+
+    // Not opened: trusts nothing.
+    TrustedFolder() = default;
+    explicit TrustedFolder(const std::string& path, Sharing sharing = Sharing::Private);
+    TrustedFolder(TrustedFolder&& other) noexcept;
+    TrustedFolder& operator=(TrustedFolder&& other) noexcept;
+    TrustedFolder(const TrustedFolder&) = delete;
+    TrustedFolder& operator=(const TrustedFolder&) = delete;
+    ~TrustedFolder();
+
+    const std::string& path() const { return folderPath; }
+    bool isTrusted() const { return trusted; }
+    // Nothing is at the path, or something that is no folder.
+    bool isMissing() const { return missing; }
+    // Why it is not trusted: "it belongs to another user (daemon, uid 1)", "others can write
+    // into it (mode 0777)", "there is no such folder", ...; empty when it is.
+    const std::string& refusal() const { return why; }
+    // The commands that make it trusted, for a folder refused for its owner or its mode:
+    // chown root "/tmp/q" && chmod go-w "/tmp/q".
+    std::string remedy() const;
+    // The open folder, -1 when it could not be opened.
+    int descriptor() const { return fd; }
+    // Whether `name` is one name in a folder: not empty, no '/', neither "." nor "..".
+    static bool isName(const std::string& name);
+
+    Entry open(const std::string& name) const;
+    // Why an entry was not taken, for the operator: "no such file", "a file of another user
+    // (daemon, uid 1)", "a FIFO, not a regular file" (`wanted` names what it must be), "no
+    // permission to read it", or why the folder is not used.
+    std::string whyNotTaken(const Entry& entry, const std::string& wanted = "a regular file") const;
+
+    // The whole of a regular file, at most maxBytes, with the permission bits of the descriptor
+    // it was read from. Only regular files are read: a folder, a FIFO, a device, a socket, a
+    // file of another user or a link where none is followed is refused without being read; so
+    // is a file bigger than the limit. A missing file, and every file of a folder that is not
+    // there, is told apart from a refused one.
+    ofFileContents read(const std::string& name, size_t maxBytes) const;
+
+    // Replaces the file `name` with the buffer, as a whole or not at all (see ofBufferToFile).
+    bool replace(const std::string& name, const ofBuffer& buffer, std::string* why) const;
+    // The same with a copy of what was read (a backup): its bytes, and the permission bits of
+    // the descriptor they were read from, so that the copy is never readable by more users
+    // than the original.
+    bool replace(const std::string& name, const ofFileContents& copied, std::string* why) const;
+
+    // Opens `name` to write a stream of lines to, never through a link and never waiting (a
+    // FIFO that no process reads is refused at once). Taken are: a regular file of the running
+    // user with no other name, emptied first (made when missing, 0666 less the umask); a FIFO
+    // of the running user; a character device (/dev/null, /dev/full, a terminal), which holds
+    // no one's file. Its descriptor (write-only, non-blocking), or -1 with `why`.
+    int openOutput(const std::string& name, std::string& why) const;
+
+private:
+    bool followsLinks() const { return sharing == Sharing::Private; }
+    bool ownerTaken(uid_t owner) const;
+    // Why nothing can be done in the folder: "the folder "/tmp/q" is not used: ...".
+    std::string unusable() const;
+    // The permission bits a save takes from what is at the name, if any; `problem` says why the
+    // name cannot be replaced at all.
+    bool modeToKeep(const std::string& name, mode_t& mode, std::string& problem) const;
+    bool replaceWith(const std::string& name, const ofBuffer& buffer, const mode_t* mode,
+                     std::string* why) const;
+
+    std::string folderPath;
+    Sharing sharing = Sharing::Private;
+    int fd = -1;
+    bool trusted = false;
+    bool missing = true;
+    std::string why = "no folder was opened";
+};
+
+// A path as its folder and the name in it: "data/settings.xml" is "data" and "settings.xml",
+// "settings.xml" is "." and "settings.xml", "/w2c.txt" is "/" and "w2c.txt".
+struct FolderAndName {
+    std::string folder;
+    std::string name;
+};
+FolderAndName splitFolderAndName(const std::string& path);
+
+// "daemon, uid 1", or "uid 1234" for a user the user database does not know.
+std::string describeUser(uid_t uid);
+
+// What an entry of this mode (st_mode) is, for messages: "a file", "a link", "a folder",
+// "a FIFO", "a socket", "a device".
+const char* entryKind(mode_t mode);
