@@ -12,6 +12,7 @@
 #include "FilterGLSupport.h"
 #include "FrontEndFixture.h"
 #include "FrontEndReference.h"
+#include "OscDecoder.h"
 #include "SceneCheck.h"
 #include "TestVideoPattern.h"
 
@@ -116,6 +117,35 @@ TEST_F(FrontEndWithTracker, OnceItsWindowIsClosedTheTrackingApplicationTakesItsO
                              "texture sender or the test video again";
     EXPECT_EQ(log.at(OF_LOG_NOTICE).size(), 1u) << "said once";
     EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "ofxCorvixApp", said));
+    EXPECT_GL_OK();
+}
+
+TEST_F(FrontEndWithTracker, OnceItsWindowIsClosedTheTuioClientsLetGoOfItsTouchesThoughNoOtherInputFollows) {
+    startRunning(64, 48, fetest::tableDepth(3), fetest::infraredImage(9000));
+    ASSERT_EQ(app->sharedInputTexture, &front->outputFbo.getTexture());
+    app->videoPath = ""; // no other input
+    printed([&] {
+        update();
+        update();
+    });
+    ASSERT_FALSE(tuioPeer.drain().empty()) << "the front end's frames were sent";
+
+    {
+        ofScopedCurrentWindow scope(&frontWindow);
+        front->exit();
+    }
+    printed([&] {
+        for (int frame = 0; frame < 3; ++frame)
+            update();
+    });
+    EXPECT_EQ(app->sharedInputTexture, nullptr);
+    std::vector<std::vector<char>> sent = tuioPeer.drain();
+    ASSERT_EQ(sent.size(), 1u) << "one frame, then none while there is no input";
+    osctest::Packet frame = osctest::decode(sent[0].data(), sent[0].size());
+    ASSERT_EQ(frame.messages.size(), 2u);
+    EXPECT_EQ(frame.messages[0].args.size(), 1u) << "alive without identifiers";
+    EXPECT_EQ(frame.messages[0].args[0].s, "alive");
+    EXPECT_EQ(frame.messages[1].args[0].s, "fseq");
     EXPECT_GL_OK();
 }
 
