@@ -37,7 +37,11 @@ move_tracking_window_aside() {
 # listening, and frames of a second program there would restart its frame count. The
 # listener is tactilon-touch-quality on a free port of the kernel's choice; that port, and
 # 127.0.0.1, replace the destination in $work/settings.xml. Call before the program starts.
+# Its output is of no use, so the script's clean-up ends it with SIGKILL: a SIGTERM that came
+# before it had started (an early Ctrl-C) would be lost, and the clean-up would wait for ever.
 start_tuio_sink() {
+    # Made here: the listener's own redirection may come after the first look at it.
+    : >"$work/sink.log"
     "$build/tools/tactilon-touch-quality" --port 0 --truth "$work/sink-truth.csv" \
         >/dev/null 2>"$work/sink.log" &
     sink=$!
