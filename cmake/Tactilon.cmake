@@ -12,11 +12,13 @@ endfunction()
 # tactilon_test(<name> SOURCES ... LIBS ... [GL] [RESOURCE_LOCK <lock>])
 # A GoogleTest program registered with CTest. GL tests open a hidden OpenGL 4.3 window and
 # therefore need a display; they carry the label "gl" so they can be run apart (ctest -L gl / -LE gl).
-# Tests holding the same RESOURCE_LOCK never run beside each other.
+# Each program runs on a /dev/shm of its own (tests/support/PrivateShm.h). Tests holding the
+# same RESOURCE_LOCK never run beside each other: that matters only where a program cannot
+# have its own /dev/shm and shares the machine's.
 function(tactilon_test name)
     cmake_parse_arguments(ARG "GL" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_main test_support GTest::gtest GTest::gmock)
     set(lock)
     if(ARG_RESOURCE_LOCK)
         set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})

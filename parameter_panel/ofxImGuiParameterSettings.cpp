@@ -560,7 +560,10 @@ bool ofxImGuiParameter::keepUnreadableFile(const std::string& path) {
 bool ofxImGuiParameter::saveSettings(const std::string& givenPath) {
     const std::string path = resolvePath(givenPath);
     ofXml xml;
-    bool ours = xml.load(path);
+    // Read quietly: what cannot be read is said once below, as what the save does about it
+    // (the load at start has said why already), and a file not made yet is no fault at all.
+    std::string unread;
+    bool ours = xml.load(path, unread);
     if (ours) {
         xml.setToParent();
         ours = xml.exists(rootTag);

@@ -1,6 +1,7 @@
 # Sourced by scripts/screenshot and scripts/calibrate-demo, which run tactilon on a virtual X
-# server of their own: $work is their temporary folder, $program the program's process id once
-# it runs, and alive() ends the script when the program has ended.
+# server of their own: $work is their temporary folder (holding the program's data files),
+# $build the build folder, $program the program's process id once it runs, and alive() ends
+# the script when the program has ended.
 
 # Starts Xvfb with a screen of WIDTH x HEIGHT ($server) and exports its DISPLAY. Xvfb picks a
 # free display itself and writes its number to descriptor 3.
@@ -29,4 +30,35 @@ move_tracking_window_aside() {
         done
         [ -n "$moved" ] || sleep 0.2
     done
+}
+
+# The program's TUIO goes to a listener of the script's own ($sink), not to the port in
+# settings.xml: the demo's is 3333, where a TUIO client of another run (scripts/run's) may be
+# listening, and frames of a second program there would restart its frame count. The
+# listener is tactilon-touch-quality on a free port of the kernel's choice; that port, and
+# 127.0.0.1, replace the destination in $work/settings.xml. Call before the program starts.
+# Its output is of no use, so the script's clean-up ends it with SIGKILL: a SIGTERM that came
+# before it had started (an early Ctrl-C) would be lost, and the clean-up would wait for ever.
+start_tuio_sink() {
+    # Made here: the listener's own redirection may come after the first look at it.
+    : >"$work/sink.log"
+    "$build/tools/tactilon-touch-quality" --port 0 --truth "$work/sink-truth.csv" \
+        >/dev/null 2>"$work/sink.log" &
+    sink=$!
+    port=""
+    while [ -z "$port" ]; do
+        if ! kill -0 "$sink" 2>/dev/null; then
+            echo "scripts/${0##*/}: the TUIO listener did not start:" >&2
+            cat "$work/sink.log" >&2
+            exit 1
+        fi
+        port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$work/sink.log")
+        [ -n "$port" ] || sleep 0.1
+    done
+    sed -i -e "s|<Port>[^<]*</Port>|<Port>$port</Port>|" -e "s|<IP>[^<]*</IP>|<IP>127.0.0.1</IP>|" \
+        "$work/settings.xml"
+    if ! grep -q "<Port>$port</Port>" "$work/settings.xml"; then
+        echo "scripts/${0##*/}: settings.xml names no TUIO port to replace" >&2
+        exit 1
+    fi
 }

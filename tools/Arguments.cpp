@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
@@ -19,6 +20,20 @@ std::string outOfRange(const std::string& option, const std::string& text, const
 }
 
 } // namespace
+
+bool asksForHelp(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+int printUsage(const char* usageLine) {
+    std::printf("%s\n", usageLine);
+    return 0;
+}
+
+int refuse(const char* tool, const std::string& problem, const char* usageLine) {
+    std::fprintf(stderr, "%s: %s\n%s\n", tool, problem.c_str(), usageLine);
+    return 2;
+}
 
 std::string readWholeNumber(const std::string& option, const std::string& text, long low, long high,
                             long& out) {

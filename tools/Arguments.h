@@ -1,4 +1,6 @@
 #pragma once
+// How the tools read their arguments: --help and -h, numeric options, operands, refusals.
+//
 // Reading the tools' numeric options. Each reader returns an empty string when the value is
 // usable, else a message that names the option, the value and what it must be, e.g.
 // `--fps "0" is not a number from 0.1 to 1000`.
@@ -6,6 +8,14 @@
 #include <string>
 
 namespace tools {
+
+// Whether the argument asks for the tool's usage: "--help" or "-h".
+bool asksForHelp(const std::string& arg);
+// The answer to --help: the usage line on standard output; returns exit status 0.
+int printUsage(const char* usageLine);
+// A wrong argument: "TOOL: PROBLEM" and the usage line on standard error; returns exit
+// status 2.
+int refuse(const char* tool, const std::string& problem, const char* usageLine);
 
 std::string readWholeNumber(const std::string& option, const std::string& text, long low, long high,
                             long& out);

@@ -2,10 +2,11 @@
 // which OpenCV encodes by itself, so no codec package is needed.
 //
 //   tactilon-make-test-video OUTPUT.avi [--frames N]
+//   tactilon-make-test-video --help
 //
 // N defaults to 90 (3 s at 30 fps); the scene's paths repeat every N frames so the video
-// loops without a jump. Exits 2 naming the argument that is wrong, 1 saying why the file
-// cannot be written.
+// loops without a jump. --help (or -h) prints the usage line and exits 0. Exits 2 naming the
+// argument that is wrong, 1 saying why the file cannot be written.
 
 #include <cstdio>
 #include <string>
@@ -15,10 +16,10 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: tactilon-make-test-video OUTPUT.avi [--frames N]";
+
 int usage(const std::string& problem) {
-    std::fprintf(stderr, "tactilon-make-test-video: %s\n", problem.c_str());
-    std::fprintf(stderr, "usage: tactilon-make-test-video OUTPUT.avi [--frames N]\n");
-    return 2;
+    return tools::refuse("tactilon-make-test-video", problem, kUsage);
 }
 
 } // namespace
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string problem;
-        if (arg == "--frames" && i + 1 == argc) {
+        if (tools::asksForHelp(arg)) {
+            return tools::printUsage(kUsage);
+        } else if (arg == "--frames" && i + 1 == argc) {
             problem = tools::badOption(arg, true);
         } else if (arg == "--frames") {
             problem = tools::readWholeNumber(arg, argv[++i], 1, 100000, frames);

@@ -2,15 +2,16 @@
 // input (or any receiver of the texture-sharing layer) to pick up.
 //
 //   tactilon-send [--name NAME] [--fps F] [--frames N] [--size WxH]... [--every N] [SOURCE]
+//   tactilon-send --help
 //
 // SOURCE is a video file or a folder of images (both looped); without it the moving test
 // scene is sent. --name defaults to "tactilon-send"; --fps to the source's own rate, else 30;
 // --frames 0 (the default) sends until interrupted. --size scales every frame to that size;
 // given more than once, the sender moves on to the next size every N frames (--every,
 // default 30), which re-creates it at the new size. Frames are published as B, G, R, A
-// bytes (format 87). Ctrl-C or SIGTERM remove the sender before the program ends.
-// Exits 2 naming the argument that is wrong, 1 with a message when the source cannot be read
-// or the name cannot be published.
+// bytes (format 87). Ctrl-C or SIGTERM remove the sender before the program ends. --help (or
+// -h) prints the usage line and exits 0. Exits 2 naming the argument that is wrong, 1 with a
+// message when the source cannot be read or the name cannot be published.
 
 #include <chrono>
 #include <cstdio>
@@ -37,14 +38,11 @@ struct Options {
     long frames = 0;
     std::vector<cv::Size> sizes;
     long every = 30;
+    bool help = false;
 };
 
-int usage(const std::string& problem) {
-    std::fprintf(stderr, "tactilon-send: %s\n", problem.c_str());
-    std::fprintf(stderr, "usage: tactilon-send [--name NAME] [--fps F] [--frames N] [--size WxH]... "
-                         "[--every N] [SOURCE]\n");
-    return 2;
-}
+constexpr const char* kUsage =
+    "usage: tactilon-send [--name NAME] [--fps F] [--frames N] [--size WxH]... [--every N] [SOURCE]";
 
 std::string readSize(const std::string& text, cv::Size& out) {
     int w = 0, h = 0;
@@ -66,7 +64,10 @@ std::string parse(int argc, char** argv, Options& o) {
         if (takesValue && i + 1 == argc)
             return tools::badOption(arg, true);
         std::string problem;
-        if (arg == "--name") {
+        if (tools::asksForHelp(arg)) {
+            o.help = true;
+            return "";
+        } else if (arg == "--name") {
             o.name = argv[++i];
         } else if (arg == "--fps") {
             problem = tools::readNumber(arg, argv[++i], 0.1, 1000, o.fps);
@@ -92,7 +93,9 @@ std::string parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options options;
     if (std::string problem = parse(argc, argv, options); !problem.empty())
-        return usage(problem);
+        return tools::refuse("tactilon-send", problem, kUsage);
+    if (options.help)
+        return tools::printUsage(kUsage);
 
     std::unique_ptr<tools::FrameSource> source;
     if (options.source.empty()) {

@@ -2,13 +2,14 @@
 // with their ground truth, for looking at and for checks outside the tests.
 //
 //   tactilon-sensor-frames OUT_FOLDER [--start SECONDS] [--frames N]
+//   tactilon-sensor-frames --help
 //
 // Frames are those of the sensor's clock: the first is the one due at SECONDS (default 0),
 // then N in a row (default 30, one second). Each frame n gives "depth-NNNN.png" (millimetres)
 // and "ir-NNNN.png" (infrared), NNNN being n with at least four digits, and its rows in
 // "truth.csv" (the columns of GroundTruth.h; the time is CLOCK_MONOTONIC when the frame was
-// made). OUT_FOLDER is made when missing. Exits 2 on wrong arguments, 1 when a file cannot
-// be written.
+// made). OUT_FOLDER is made when missing. --help (or -h) prints the usage line and exits 0.
+// Exits 2 on wrong arguments, 1 when a file cannot be written.
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +28,10 @@ namespace {
 
 constexpr long kMostFrames = 100000;
 
+constexpr const char* kUsage = "usage: tactilon-sensor-frames OUT_FOLDER [--start SECONDS] [--frames N]";
+
 int usage(const std::string& problem) {
-    std::fprintf(stderr,
-                 "tactilon-sensor-frames: %s\nusage: tactilon-sensor-frames OUT_FOLDER [--start SECONDS] "
-                 "[--frames N]\n",
-                 problem.c_str());
-    return 2;
+    return tools::refuse("tactilon-sensor-frames", problem, kUsage);
 }
 
 std::string numbered(const std::string& folder, const char* stream, int64_t frame) {
@@ -58,6 +57,8 @@ int main(int argc, char** argv) {
     long frames = 30;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (tools::asksForHelp(arg))
+            return tools::printUsage(kUsage);
         if (arg == "--start" || arg == "--frames") {
             if (i + 1 >= argc)
                 return usage(tools::badOption(arg, true));

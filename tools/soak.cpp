@@ -3,6 +3,7 @@
 //
 //   tactilon-soak [--seconds S] [--data FOLDER] [--program FILE] [--warmup S] [--window S]
 //                 [--tolerance MIB] [--share F] [--every S] [--samples FILE]
+//   tactilon-soak --help
 //
 // Starts an X server of its own (Xvfb) and the real tactilon FILE on it (default: the tactilon
 // beside the tool, or in the folder above it as in the build tree, SoakPaths.h), in a temporary
@@ -15,7 +16,7 @@
 // first --warmup seconds (180) within --tolerance MiB (16), the frame rate of the last third
 // of the --window (10 s) windows at least --share (0.5) of the first third's, every frame sent
 // received whole, and the program running to the end and leaving with exit status 0.
-// --samples writes every sample as CSV.
+// --samples writes every sample as CSV. --help (or -h) prints the usage line and exits 0.
 //
 // Exits 0 when every check passed, 1 when one failed (the program's log is printed then),
 // 2 for bad arguments (a FILE that cannot be run, a FOLDER that is none) or when the run could
@@ -58,19 +59,20 @@ struct Options {
     double every = 60;
     std::string samples;
     soak::Limits limits;
+    bool help = false;
 };
 
-int usage(const std::string& problem) {
-    std::fprintf(stderr, "tactilon-soak: %s\n", problem.c_str());
-    std::fprintf(stderr, "usage: tactilon-soak [--seconds S] [--data FOLDER] [--program FILE] [--warmup S] "
-                         "[--window S] [--tolerance MIB] [--share F] [--every S] [--samples FILE]\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: tactilon-soak [--seconds S] [--data FOLDER] [--program FILE] [--warmup S] "
+                               "[--window S] [--tolerance MIB] [--share F] [--every S] [--samples FILE]";
 
 // Why the arguments cannot be used; empty when they can.
 std::string parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (tools::asksForHelp(arg)) {
+            o.help = true;
+            return "";
+        }
         const bool known = arg == "--seconds" || arg == "--data" || arg == "--program" || arg == "--warmup" ||
                            arg == "--window" || arg == "--tolerance" || arg == "--share" ||
                            arg == "--every" || arg == "--samples";
@@ -251,10 +253,12 @@ soak::FrameCounts drain(Receiver& receiver) {
 int main(int argc, char** argv) {
     Options o;
     std::string problem = parse(argc, argv, o);
+    if (problem.empty() && o.help)
+        return tools::printUsage(kUsage);
     if (problem.empty())
         problem = settle(o);
     if (!problem.empty())
-        return usage(problem);
+        return tools::refuse("tactilon-soak", problem, kUsage);
     tools::installStop();
 
     touchquality::TuioListener listener(0);

@@ -3,6 +3,7 @@
 //
 //   tactilon-touch-quality [--port PORT] [--truth FILE] [--data FOLDER] [--seconds S]
 //                          [--skip S] [--radius PX] [--details]
+//   tactilon-touch-quality --help
 //
 // Listens for TUIO "2Dblb" frames on 127.0.0.1:PORT (default 3333, tactilon's default
 // destination; 0 for a free port of the kernel's choice) for S seconds, or until Ctrl-C or
@@ -13,7 +14,8 @@
 // frame rates of both windows (TouchMetrics.h says how each is counted). --skip leaves the
 // truth's first seconds out (start-up and the background capture); --radius sets how far a
 // blob may lie from a fingertip to count as it (default 12 output pixels); --details lists
-// every missed touch-down, false touch and identity switch.
+// every missed touch-down, false touch and identity switch. --help (or -h) prints the usage
+// line and exits 0.
 //
 // Says "listening on 127.0.0.1:PORT" on the error stream once it listens. Exits 0 after a
 // measurement, 1 when nothing could be measured (no TUIO frame, or none after a truth
@@ -37,21 +39,20 @@ struct Options {
     std::string data;
     double seconds = 0; // 0: until stopped
     bool details = false;
+    bool help = false;
     touchquality::MetricsOptions metrics;
 };
 
-int usage() {
-    std::fprintf(stderr, "usage: tactilon-touch-quality [--port PORT] [--truth FILE] [--data FOLDER] "
-                         "[--seconds S] [--skip S] [--radius PX] [--details]\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: tactilon-touch-quality [--port PORT] [--truth FILE] [--data FOLDER] "
+                               "[--seconds S] [--skip S] [--radius PX] [--details]";
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
 
-bool parse(int argc, char** argv, Options& o) {
+// Why the arguments cannot be used; empty when they can.
+std::string parse(int argc, char** argv, Options& o) {
     o.truth = environment("TACTILON_SENSOR_TRUTH");
     o.data = environment("TACTILON_DATA");
     for (int i = 1; i < argc; ++i) {
@@ -59,7 +60,10 @@ bool parse(int argc, char** argv, Options& o) {
         std::string problem;
         bool takesValue = arg == "--port" || arg == "--truth" || arg == "--data" || arg == "--seconds" ||
                           arg == "--skip" || arg == "--radius";
-        if (takesValue && i + 1 >= argc) {
+        if (tools::asksForHelp(arg)) {
+            o.help = true;
+            return "";
+        } else if (takesValue && i + 1 >= argc) {
             problem = tools::badOption(arg, true);
         } else if (arg == "--port") {
             long port = 0;
@@ -80,17 +84,12 @@ bool parse(int argc, char** argv, Options& o) {
         } else {
             problem = tools::badOption(arg, false);
         }
-        if (!problem.empty()) {
-            std::fprintf(stderr, "tactilon-touch-quality: %s\n", problem.c_str());
-            return false;
-        }
+        if (!problem.empty())
+            return problem;
     }
-    if (o.truth.empty()) {
-        std::fprintf(stderr,
-                     "tactilon-touch-quality: no truth file: give --truth or set TACTILON_SENSOR_TRUTH\n");
-        return false;
-    }
-    return true;
+    if (o.truth.empty())
+        return "no truth file: give --truth or set TACTILON_SENSOR_TRUTH";
+    return "";
 }
 
 // Receives until the time is up or a stop is asked for, and then takes what had arrived by
@@ -117,8 +116,10 @@ touchquality::TuioFrameAssembler capture(touchquality::TuioListener& listener, d
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parse(argc, argv, o))
-        return usage();
+    if (std::string problem = parse(argc, argv, o); !problem.empty())
+        return tools::refuse("tactilon-touch-quality", problem, kUsage);
+    if (o.help)
+        return tools::printUsage(kUsage);
 
     touchquality::OutputMapping mapping;
     std::string notes, error;

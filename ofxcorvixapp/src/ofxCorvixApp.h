@@ -134,6 +134,9 @@ private:
     // Whether the input the application waits for has been named (once, at the first frame
     // without input).
     bool waitingInputReported = false;
+    // Whether the last input choice took the front end's texture: when the front end gives it
+    // up (its window closed), the change of input is said once.
+    bool frontEndWasInput = false;
 };
 
 // The rectangle in which a texture is drawn into the cell (x, y, w, h): its aspect kept, the

@@ -2,7 +2,9 @@
 // at the start of the update and of the draw).
 //
 // Precedence: the front end's output texture whenever its pointer is set (the receiver is
-// then given up and the test video closed); else the receiver's texture while it receives
+// then given up and the test video closed); once the front end has cleared it (its window was
+// closed), the other two as before its first output, which is said once (and the TUIO clients
+// get an empty frame); else the receiver's texture while it receives
 // from a sender that is not one of this application's own stage senders; else the test
 // video. A receiver that is not receiving is given one receive (connect or receive) when more
 // than a second has passed since the last one; a connection made that way shows from the
@@ -25,10 +27,19 @@ constexpr float kRetrySeconds = 1.0f;
 
 ofTexture& ofxCorvixApp::getInputTexture() {
     if (sharedInputTexture) {
+        frontEndWasInput = true;
         spoutReceiver.reset();
         if (videoPlayer.isLoaded())
             videoPlayer.close();
         return *sharedInputTexture;
+    }
+    if (frontEndWasInput) {
+        frontEndWasInput = false;
+        ofLogNotice("ofxCorvixApp") << "the front end gives no output any more (its window is closed): the "
+                                       "input is a texture sender or the test video again";
+        // Without another input no frame follows, and the TUIO clients would hold the front
+        // end's last touches for ever.
+        tuio.stopSending();
     }
 
     if (!spoutReceiver)

@@ -45,6 +45,9 @@ public:
     void setup() override;
     void update() override;
     void draw() override;
+    // The window is closing: the output is no longer made, so the tracking application is
+    // handed none (it then takes its other inputs).
+    void exit() override;
     void keyPressed(int key) override;
     void mouseDragged(int x, int y, int button) override;
     void mousePressed(int x, int y, int button) override;

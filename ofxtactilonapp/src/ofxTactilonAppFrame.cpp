@@ -110,6 +110,13 @@ void ofxTactilonApp::update() {
         calSender.reset();
 }
 
+void ofxTactilonApp::exit() {
+    // The output buffer would go on living (main holds this application), but nothing would
+    // draw into it again: a tracking application reading it would track one frozen frame.
+    if (tracker && outputFbo.isAllocated() && tracker->sharedInputTexture == &outputFbo.getTexture())
+        tracker->sharedInputTexture = nullptr;
+}
+
 void ofxTactilonApp::keyPressed(int key) {
     if (key == OF_KEY_F1)
         showPanel = !showPanel;

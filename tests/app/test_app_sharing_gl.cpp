@@ -3,8 +3,10 @@
 // publishing what the chain shows, stage names never taken as input, and segments that lie or
 // vanish under the receiver.
 //
-// The stage senders publish under the fixed names "RAW", "RESULT", ...; this program's tests
-// therefore never run beside each other (a CTest resource lock).
+// The stage senders publish under the fixed names "RAW", "RESULT", ...: the program's own
+// /dev/shm keeps another user's or another suite's files under them away (PrivateShm.h), and
+// where it shares the machine's, a CTest resource lock keeps these tests from running beside
+// each other.
 
 #include <epoxy/gl.h>
 

@@ -1,7 +1,8 @@
 // A front end on the simulated sensor (the default sensor) beside a tracking application, as
 // the two windows run them: the front end calibrates on the table, shows its view and hands
 // the tracking application an output texture that holds what its frames, points and box
-// make of the camera images, which the tracking application then takes as its input.
+// make of the camera images, which the tracking application then takes as its input; once the
+// front end's window is closed, the tracking application takes its other inputs again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,9 @@
 #include "FilterGLSupport.h"
 #include "FrontEndFixture.h"
 #include "FrontEndReference.h"
+#include "OscDecoder.h"
+#include "SceneCheck.h"
+#include "TestVideoPattern.h"
 
 namespace {
 
@@ -83,6 +87,65 @@ TEST_F(FrontEndWithTracker, OnTheSimulatedSensorItShowsItsViewAndFeedsTheTrackin
                 wrong += std::abs(v[0] * 255 - output.at<uint8_t>(y, x)) > 1.5;
         }
     EXPECT_EQ(wrong, 0);
+    EXPECT_GL_OK();
+}
+
+TEST_F(FrontEndWithTracker, OnceItsWindowIsClosedTheTrackingApplicationTakesItsOtherInputsAndSaysSo) {
+    startRunning(64, 48, fetest::tableDepth(3), fetest::infraredImage(9000));
+    ASSERT_EQ(app->sharedInputTexture, &front->outputFbo.getTexture());
+    app->videoPath = makeTestVideo("scene.avi", 6);
+    printed([&] { update(); });
+    ASSERT_EQ(app->filterChain.rawTexture.getWidth(), 64) << "the front end's output is the input";
+
+    test::LogCapture log;
+    {
+        // What the toolkit runs when the window closes; the application itself lives on.
+        ofScopedCurrentWindow scope(&frontWindow);
+        front->exit();
+    }
+    std::string out;
+    EXPECT_TRUE(updateUntil([&] { return app->filterChain.rawTexture.getWidth() == testvideo::kWidth; }, &out))
+        << "the test video is the input: " << out;
+    printed([&] {
+        update();
+        update();
+    });
+    EXPECT_EQ(app->sharedInputTexture, nullptr);
+    EXPECT_TRUE(test::findDiscs(grey(app->filterChain.rawTexture)).size() == size_t(testvideo::kDiscs))
+        << "the video's discs are in the chain";
+    const std::string said = "the front end gives no output any more (its window is closed): the input is a "
+                             "texture sender or the test video again";
+    EXPECT_EQ(log.at(OF_LOG_NOTICE).size(), 1u) << "said once";
+    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "ofxCorvixApp", said));
+    EXPECT_GL_OK();
+}
+
+TEST_F(FrontEndWithTracker, OnceItsWindowIsClosedTheTuioClientsLetGoOfItsTouchesThoughNoOtherInputFollows) {
+    startRunning(64, 48, fetest::tableDepth(3), fetest::infraredImage(9000));
+    ASSERT_EQ(app->sharedInputTexture, &front->outputFbo.getTexture());
+    app->videoPath = ""; // no other input
+    printed([&] {
+        update();
+        update();
+    });
+    ASSERT_FALSE(tuioPeer.drain().empty()) << "the front end's frames were sent";
+
+    {
+        ofScopedCurrentWindow scope(&frontWindow);
+        front->exit();
+    }
+    printed([&] {
+        for (int frame = 0; frame < 3; ++frame)
+            update();
+    });
+    EXPECT_EQ(app->sharedInputTexture, nullptr);
+    std::vector<std::vector<char>> sent = tuioPeer.drain();
+    ASSERT_EQ(sent.size(), 1u) << "one frame, then none while there is no input";
+    osctest::Packet frame = osctest::decode(sent[0].data(), sent[0].size());
+    ASSERT_EQ(frame.messages.size(), 2u);
+    EXPECT_EQ(frame.messages[0].args.size(), 1u) << "alive without identifiers";
+    EXPECT_EQ(frame.messages[0].args[0].s, "alive");
+    EXPECT_EQ(frame.messages[1].args[0].s, "fseq");
     EXPECT_GL_OK();
 }
 

@@ -91,7 +91,7 @@ TEST_F(Settings, ANewFileHoldsTheSettingsBlockThenTheItemsInPanelOrder) {
     EXPECT_EQ(saved(), exampleFile);
     EXPECT_TRUE(
         log.contains(OF_LOG_NOTICE, "ofxImGuiParameter", "Save Settings to " + dir.file("settings.xml")));
-    EXPECT_EQ(log.count(OF_LOG_ERROR, "ofXml"), 1u) << "the missing file's failed read";
+    EXPECT_EQ(log.entries().size(), 1u) << "a file not made yet is no fault: the notice alone";
 }
 
 TEST_F(Settings, SavingMergesIntoWhatTheFileHolds) {
@@ -594,6 +594,31 @@ TEST_F(Settings, AnUnreadableFileIsKeptBesideTheNewOne) {
     ofXml xml;
     ASSERT_TRUE(xml.load(dir.file("settings.xml")));
     EXPECT_EQ(xml.getNumChildren(), 2) << "only this panel's state";
+}
+
+TEST_F(Settings, AFileThatCannotBeReadIsSaidOnceByTheLoadWhileTheSaveSaysOnlyThatItKeepsIt) {
+    ofParameter<int> a("a", 1, 0, 9);
+    panel.add(a);
+    write("<ofxImGuiParameter><a>5</ofxImGuiParameter>");
+    test::LogCapture log;
+    EXPECT_FALSE(panel.loadSettings(""));
+    EXPECT_TRUE(panel.saveSettings(""));
+    const std::string file = dir.file("settings.xml");
+    ASSERT_EQ(log.entries().size(), 3u);
+    EXPECT_EQ(log.entries()[0].level, OF_LOG_ERROR);
+    EXPECT_EQ(log.entries()[0].message.rfind("couldn't load \"" + file + "\": not well-formed: ", 0), 0u)
+        << log.entries()[0].message;
+    EXPECT_TRUE(log.contains(OF_LOG_WARNING, "ofxImGuiParameter",
+                             "\"" + file + "\" is not a settings file that can be read; kept it as \"" + file +
+                                 ".bak\" before replacing it"));
+    EXPECT_TRUE(log.contains(OF_LOG_NOTICE, "ofxImGuiParameter", "Save Settings to " + file));
+
+    // A first save, with no file yet, has nothing to say but that it saves.
+    std::filesystem::remove(file);
+    log.clear();
+    EXPECT_TRUE(panel.saveSettings(""));
+    ASSERT_EQ(log.entries().size(), 1u) << log.entries()[0].message;
+    EXPECT_EQ(log.entries()[0].message, "Save Settings to " + file);
 }
 
 TEST_F(Settings, AnotherProgramsFileIsKeptBesideTheNewOne) {

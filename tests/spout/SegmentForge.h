@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PrivateShm.h"
 #include "SenderScan.h"
 #include "SharedFrameReader.h"
 
@@ -37,14 +38,19 @@ inline std::string uniqueSenderName(const std::string& what) {
 }
 
 // Held by a test that publishes a sender named to sort before every other, for as long as
-// that sender lives. An empty receiver name joins the first live sender of the whole machine,
+// that sender lives. An empty receiver name joins the first live sender of the whole /dev/shm,
 // so two such tests in different programs (ctest -j runs them side by side) would each join
 // the other's sender. Held too by a test that leaves another user's segment, which every
-// listing of the machine's senders reports. The lock is a file lock: released when it goes or
-// its process dies.
+// listing of the senders reports. A program on a /dev/shm of its own (PrivateShm.h) shares
+// it with nobody and holds the lock without taking it; on the machine's /dev/shm the lock is
+// a file lock, released when it goes or its process dies.
 class FirstSenderLock {
 public:
     FirstSenderLock() {
+        if (hasPrivateShm()) {
+            holds = true;
+            return;
+        }
         auto path = std::filesystem::temp_directory_path() / "tactilon-test-first-sender.lock";
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0)
@@ -56,6 +62,7 @@ public:
                 return;
             }
         }
+        holds = true;
     }
     ~FirstSenderLock() {
         if (fd >= 0)
@@ -64,10 +71,11 @@ public:
     FirstSenderLock(const FirstSenderLock&) = delete;
     FirstSenderLock& operator=(const FirstSenderLock&) = delete;
 
-    bool held() const { return fd >= 0; }
+    bool held() const { return holds; }
 
 private:
     int fd = -1;
+    bool holds = false;
 };
 
 inline uint64_t nowNanos() {

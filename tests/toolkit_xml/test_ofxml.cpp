@@ -299,6 +299,12 @@ TEST(OfXml, MissingFileFailsWithOneLineNamingIt) {
     EXPECT_FALSE(xml.load(dir.file("none.xml")));
     ASSERT_EQ(log.count(OF_LOG_ERROR, "ofXml"), 1u);
     EXPECT_NE(log.entries()[0].message.find(dir.file("none.xml")), std::string::npos);
+
+    log.clear();
+    std::string problem;
+    EXPECT_FALSE(xml.load(dir.file("none.xml"), problem));
+    EXPECT_EQ(problem, "no such file");
+    EXPECT_TRUE(log.entries().empty()) << "asked for the reason, it logs nothing";
 }
 
 TEST(OfXml, AFileThatIsNoRegularFileOrTooBigIsRefusedWithOneLineSayingWhich) {
@@ -322,6 +328,16 @@ TEST(OfXml, AFileThatIsNoRegularFileOrTooBigIsRefusedWithOneLineSayingWhich) {
         EXPECT_EQ(log.entries()[0].level, OF_LOG_ERROR);
         EXPECT_EQ(log.entries()[0].message, "couldn't load \"" + dir.file(file) + "\": " + why);
         EXPECT_TRUE(xml.toString().empty());
+
+        // Asked for the reason instead, it logs nothing and leaves no document either.
+        log.clear();
+        ofXml quiet;
+        ASSERT_TRUE(quiet.loadFromBuffer("<earlier/>"));
+        std::string problem;
+        EXPECT_FALSE(quiet.load(dir.file(file), problem)) << file;
+        EXPECT_EQ(problem, why);
+        EXPECT_TRUE(log.entries().empty()) << file;
+        EXPECT_TRUE(quiet.toString().empty());
     }
     // Just within the limit, a file is read.
     dir.write("full.xml", "<r>" + std::string(ofXml::maxFileBytes - 7, ' ') + "</r>");

@@ -1,7 +1,9 @@
-// What the tools say when they cannot do what they are asked: the argument that is wrong and
-// what it must be, or why the file cannot be written; each run as the user would, reading its
-// standard error and its own exit status.
+// What the tools say when they are asked how to call them (--help, -h: the usage on standard
+// output) or cannot do what they are asked: the argument that is wrong and what it must be, or
+// why the file cannot be written; each run as the user would, reading its standard output and
+// error and its own exit status.
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -19,15 +21,20 @@ struct Refusal {
 
 class ToolArguments : public ::testing::Test {
 protected:
-    // Runs the tool in the temporary folder; its exit status and standard error.
+    // Runs the tool in the temporary folder; its exit status and standard error (and output,
+    // when asked).
     std::pair<int, std::string> run(const std::string& tool, const std::vector<std::string>& args,
-                                    const std::vector<std::string>& environment = {}) {
+                                    const std::vector<std::string>& environment = {},
+                                    std::string* output = nullptr) {
         test::ChildOptions options;
         options.folder = dir.path();
+        options.output = dir.file("output.txt");
         options.errors = dir.file("errors.txt");
         options.environment = environment;
         test::ChildProcess child(tool, args, options);
         int status = child.wait();
+        if (output)
+            *output = dir.read("output.txt");
         return {status, dir.read("errors.txt")};
     }
     void expectRefusals(const std::string& tool, const std::vector<Refusal>& refusals) {
@@ -48,6 +55,39 @@ protected:
 };
 
 } // namespace
+
+TEST_F(ToolArguments, EveryToolAnswersHelpWithItsUsageOnStandardOutput) {
+    struct Tool {
+        const char* path;
+        const char* name;
+        std::vector<std::string> before; // arguments given ahead of the question
+    };
+    const Tool tools[] = {
+        {TACTILON_MAKE_TEST_VIDEO, "tactilon-make-test-video", {"--frames", "3"}},
+        {TACTILON_SEND, "tactilon-send", {"--name", "x", "--fps", "5"}},
+        {TACTILON_TOUCH_QUALITY, "tactilon-touch-quality", {"--port", "0"}},
+        {TACTILON_SENSOR_FRAMES, "tactilon-sensor-frames", {"--start", "2"}},
+        {TACTILON_SOAK, "tactilon-soak", {"--seconds", "5"}},
+    };
+    for (const Tool& tool : tools) {
+        for (const char* question : {"--help", "-h"}) {
+            for (bool alone : {true, false}) {
+                SCOPED_TRACE(std::string(tool.name) + " " + question + (alone ? "" : " after other options"));
+                std::vector<std::string> args = alone ? std::vector<std::string>{} : tool.before;
+                args.push_back(question);
+                std::string output;
+                auto [status, errors] = run(tool.path, args, {"TACTILON_SENSOR_TRUTH="}, &output);
+                EXPECT_EQ(status, 0) << errors;
+                EXPECT_EQ(errors, "");
+                EXPECT_EQ(output.rfind(std::string("usage: ") + tool.name + " ", 0), 0u) << output;
+                EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line: " << output;
+                EXPECT_EQ(output.back(), '\n');
+            }
+        }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+        << "only the two files of the streams: a question does no work";
+}
 
 TEST_F(ToolArguments, TheVideoMakerNamesTheWrongArgument) {
     expectRefusals(

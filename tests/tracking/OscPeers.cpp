@@ -65,7 +65,34 @@ std::vector<std::vector<char>> UdpReceiver::drain() {
     return all;
 }
 
-OscDump::OscDump(int port) {
+std::unique_ptr<OscDump> OscDump::listening() {
+    // "/probe" with no arguments, as OSC lays it out: the address and the type tags, each
+    // padded with zeros to four bytes.
+    static const char probe[] = "/probe\0\0,\0\0\0";
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        auto dump = std::make_unique<OscDump>(freeUdpPort());
+        if (!dump->started())
+            return nullptr;
+        int own = 0;
+        int fd = boundLoopbackSocket(own);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(uint16_t(dump->port()));
+        // Datagrams sent before oscdump listens are lost: sent until one shows or it ends.
+        bool shown = false;
+        for (int sent = 0; sent < 100 && !shown && !dump->child->hasEnded(); ++sent) {
+            sendto(fd, probe, sizeof probe - 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            shown = dump->readLine(100).has_value();
+        }
+        close(fd);
+        if (shown)
+            return dump;
+    }
+    return nullptr;
+}
+
+OscDump::OscDump(int port) : boundPort(port) {
     test::ChildOptions options;
     options.output = printed.file("oscdump.txt");
     child = std::make_unique<test::ChildProcess>(

@@ -14,7 +14,8 @@
 
 namespace osctest {
 
-// A UDP port on 127.0.0.1 that was free a moment ago (the kernel's choice).
+// A UDP port on 127.0.0.1 that was free a moment ago (the kernel's choice); another process
+// on the machine may take it before the caller does.
 int freeUdpPort();
 
 class UdpReceiver {
@@ -38,18 +39,26 @@ private:
 // oscdump listening on a UDP port, its standard output read line by line.
 class OscDump {
 public:
+    // oscdump on a free port, seen to listen there: a port free when chosen may be taken by
+    // another process on the machine (another suite) before oscdump binds it, and oscdump then
+    // ends at once, so it is tried on another until a probe datagram shows. Null when none
+    // worked (or oscdump cannot be run).
+    static std::unique_ptr<OscDump> listening();
+
     explicit OscDump(int port);
     ~OscDump();
     OscDump(const OscDump&) = delete;
     OscDump& operator=(const OscDump&) = delete;
 
     bool started() const;
+    int port() const { return boundPort; }
     // The next printed line, or nothing when none comes within the wait. The wait is long:
     // oscdump is another process, which a loaded machine may hold back for seconds.
     std::optional<std::string> readLine(int waitMs = 30000);
 
 private:
     test::TempDir printed;
+    int boundPort = 0;
     std::unique_ptr<test::ChildProcess> child;
     size_t consumed = 0; // bytes of its output already returned as lines
 };

@@ -422,15 +422,14 @@ std::vector<int> dumpInts(const DumpLine& d) {
 
 // oscdump on a free port, and a sender that knows it is listening.
 struct Dumping : testing::Test {
-    osctest::OscDump* dump = nullptr;
+    std::unique_ptr<osctest::OscDump> dump;
     qvTUIO tuio;
     int nextFseq = 0; // of the next frame sent
 
     void SetUp() override {
-        int port = osctest::freeUdpPort();
-        dump = new osctest::OscDump(port);
-        ASSERT_TRUE(dump->started()) << "oscdump (liblo-tools) is needed";
-        tuio.portText = std::to_string(port);
+        dump = osctest::OscDump::listening();
+        ASSERT_TRUE(dump) << "oscdump (liblo-tools) is needed, listening on a port of its own";
+        tuio.portText = std::to_string(dump->port());
         tuio.setSize(640, 480);
         tuio.setup();
         // Datagrams sent before oscdump listens are lost: send until one shows.
@@ -452,7 +451,6 @@ struct Dumping : testing::Test {
         }
         nextFseq = sent + 1;
     }
-    void TearDown() override { delete dump; }
 
     // The lines of one frame's bundles, up to and with the fseq line of the last bundle.
     std::vector<DumpLine> readBundle() {

@@ -8,8 +8,11 @@ bool setupShaderStage(ofShader& shader, GLenum type, std::string path) {
     ShaderStageSource source = readShaderStageSource(path);
     if (shader.setupShaderFromSource(type, source.text, source.folder))
         return true;
-    // The toolkit's lines give the compiler's words; this one says which file they are about.
-    ofLogError("ofShader") << "\"" << path << "\" did not compile; its program is used as it is";
+    // The toolkit's lines give the compiler's words; this one says which file they are about and
+    // what follows: a program with a stage that did not compile does not link, and the toolkit
+    // draws nothing with a program that did not link.
+    ofLogError("ofShader") << "\"" << path
+                           << "\" did not compile; the passes that use it draw nothing until it compiles at a later load";
     return false;
 }
 

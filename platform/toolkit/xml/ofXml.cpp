@@ -174,13 +174,17 @@ bool ofXml::fail(const std::string& message) {
 }
 
 bool ofXml::load(const std::string& path) {
+    std::string problem;
+    return load(path, problem) || fail("couldn't load \"" + path + "\": " + problem);
+}
+
+bool ofXml::load(const std::string& path, std::string& problem) {
     ofFileContents file = ofReadFile(path, maxFileBytes);
-    if (!file.read)
-        return fail("couldn't load \"" + path + "\": " + file.why);
-    std::string problem = parse(file.buffer.getText());
-    if (!problem.empty())
-        return fail("couldn't load \"" + path + "\": " + problem);
-    return true;
+    problem = file.read ? parse(file.buffer.getText()) : file.why;
+    if (problem.empty())
+        return true;
+    clear();
+    return false;
 }
 
 bool ofXml::loadFromBuffer(const std::string& text) {

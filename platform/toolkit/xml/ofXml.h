@@ -54,6 +54,9 @@ public:
 
     // Reads a whole file; on failure the document is empty and one error line is logged.
     bool load(const std::string& path);
+    // The same without the line: on failure `problem` says why ("no such file", "not
+    // well-formed: ..."), for a caller that has said it already or says it its own way.
+    bool load(const std::string& path, std::string& problem);
     // Parses XML text; on failure the document is empty and one error line is logged.
     bool loadFromBuffer(const std::string& text);
     // Writes the document through a temporary file that is renamed over the target, so a
