@@ -134,6 +134,18 @@ public:
     void setActiveShader(const ofShader* shader) { activeShader = shader; }
     const ofShader* getActiveShader() const { return activeShader; }
 
+    // What the vertex buffer holds per vertex. The colour travels with the vertices rather than
+    // as a current attribute value, the vertex array stays bound and the buffer's storage is
+    // only ever grown: a software renderer (Mesa's llvmpipe) takes a change of any of these
+    // (a new colour, binding another vertex array or none, a buffer of another size) as new
+    // drawing state and copies its whole fragment state, some 33 KB, for the next draw, which
+    // made every shape of a panel or a blob label cost far more than its pixels.
+    struct BufferVertex {
+        float x, y, z;
+        float r, g, b, a;
+        float u, v;
+    };
+
 private:
     struct Vertex {
         float x, y, z, u, v;
@@ -168,6 +180,7 @@ private:
     std::vector<View> viewStack;
     std::vector<Surface> surfaces{Surface{0, 0, 0, true, 0}};
     std::vector<ofVec3f> shapeVertices;
+    std::vector<BufferVertex> bufferVertices; // the last draw's, kept for its capacity
     const ofShader* activeShader = nullptr;
     bool depthTest = false;
 };
