@@ -22,6 +22,9 @@
 // moved 33 ms per iteration (every sensor frame seen, the scene slowed down to the loop's
 // pace) and settings without limits made this benchmark report less than the program takes.
 //
+// BM_MainLoopWork is the same iteration without the waits (both limits and vertical sync
+// off): what the iteration costs, also once the program runs at its 30 frames a second.
+//
 // BM_IterationByPart ends each part that works on the graphics card with glFinish, so that
 // its cost is charged to it and not to whichever part waits next; its parts add up to more
 // than an iteration's work, where the card and the processor overlap, and it has no
@@ -173,14 +176,30 @@ System* systemFor(benchmark::State& state, const char* benchmarkName) {
     return systemUnderTest.get();
 }
 
+void runMainLoop(benchmark::State& state, System& s) {
+    for (auto _ : state)
+        s.iterate();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["blobs"] = double(s.trackingApp->blobTracker.getBlobs().size());
+}
+
 void BM_MainLoopIteration(benchmark::State& state) {
-    System* s = systemFor(state, "BM_MainLoopIteration");
+    if (System* s = systemFor(state, "BM_MainLoopIteration"))
+        runMainLoop(state, *s);
+}
+
+// The same without the waits: both frame-rate limits and vertical sync off, so that the
+// iteration's work shows also where the program waits for its 30 frames a second.
+void BM_MainLoopWork(benchmark::State& state) {
+    System* s = systemFor(state, "BM_MainLoopWork");
     if (!s)
         return;
-    for (auto _ : state)
-        s->iterate();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["blobs"] = double(s->trackingApp->blobTracker.getBlobs().size());
+    for (auto* window : {s->frontEndWindow.get(), s->trackingWindow.get()}) {
+        window->makeCurrent();
+        ofSetFrameRate(0);
+        ofSetVerticalSync(false);
+    }
+    runMainLoop(state, *s);
 }
 
 // The parts of an iteration, each timed on its own; milliseconds per iteration.
@@ -259,8 +278,10 @@ void BM_IterationByPart(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MainLoopIteration)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kMinSeconds);
+BENCHMARK(BM_MainLoopWork)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kMinSeconds);
 BENCHMARK(BM_IterationByPart)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kMinSeconds);
 BENCHMARK(BM_MainLoopIteration)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kMinSeconds);
+BENCHMARK(BM_MainLoopWork)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kMinSeconds);
 BENCHMARK(BM_IterationByPart)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kMinSeconds);
 
 } // namespace
