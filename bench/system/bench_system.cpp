@@ -230,7 +230,10 @@ void frontEndFrame(System& s, PartTimer& timer) {
     ofGetGLRenderer().startRender(s.frontEndWindow->getWidth(), s.frontEndWindow->getHeight());
     timer.time("01 camera", [&] { s.frontEnd->kinectReader.update(); });
     timer.time("02 front end passes", [&] { s.frontEnd->update(); });
-    timer.time("03 front end draw", [&] { s.frontEnd->draw(); });
+    timer.time("03 front end draw", [&] {
+        ofGetGLRenderer().clearBackground();
+        s.frontEnd->draw();
+    });
     ofGetGLRenderer().finishRender();
     timer.time(
         "10 swaps", [&] { glfwSwapBuffers(s.frontEndWindow->getGLFWWindow()); }, false);
@@ -256,7 +259,10 @@ void trackingFrame(System& s, PartTimer& timer) {
         "07 tracking", [&] { app.blobTracker.track(&app.contourFinder); }, false);
     timer.time(
         "08 TUIO", [&] { app.tuio.send2Dblb(app.blobTracker.getBlobMap()); }, false);
-    timer.time("09 tracking draw", [&] { app.draw(); });
+    timer.time("09 tracking draw", [&] {
+        ofGetGLRenderer().clearBackground();
+        app.draw();
+    });
     ofGetGLRenderer().finishRender();
     timer.time(
         "10 swaps", [&] { glfwSwapBuffers(s.trackingWindow->getGLFWWindow()); }, false);

@@ -213,6 +213,9 @@ void ofGLProgrammableRenderer::startRender(int width, int height) {
     glUseProgram(0);
     setDepthTest(false);
     applyBlendMode();
+}
+
+void ofGLProgrammableRenderer::clearBackground() {
     ofColor bg = getBackgroundColor();
     clear(bg.r, bg.g, bg.b, bg.a);
 }

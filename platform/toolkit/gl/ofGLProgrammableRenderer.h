@@ -60,8 +60,11 @@ public:
 
     // [SECTION] Frames: called by the window layer around each window's update and draw.
     // Binds the window's frame buffer, sets the viewport and the screen matrices for a
-    // surface of that size, starts from the default style and clears to the background.
+    // surface of that size and starts from the default style.
     void startRender(int width, int height);
+    // Clears the current surface to the background of the current context; the window layer
+    // calls it between a window's update and its draw.
+    void clearBackground();
     // Ends the frame: stacks left unbalanced are reported and emptied, a frame buffer left
     // begun is ended.
     void finishRender();
