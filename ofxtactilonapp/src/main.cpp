@@ -26,6 +26,7 @@
 #include <string>
 
 #include "DataFolder.h"
+#include "WindowSettings.h"
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
 #include "ofUtils.h"
@@ -33,29 +34,6 @@
 #include "ofxTactilonApp.h"
 
 namespace {
-
-// The first window's settings; the second window is made from the same record. Both titles
-// stay empty: the tracking application shows its frame rate in its own while it runs.
-ofGLFWWindowSettings frontEndWindowSettings() {
-    ofGLFWWindowSettings settings;
-    settings.title = "";
-    settings.windowMode = OF_WINDOW;
-    settings.setSize(1024, 848);
-    settings.setGLVersion(4, 3);
-    settings.numSamples = 4;
-    settings.doubleBuffering = true;
-    settings.redBits = settings.greenBits = settings.blueBits = settings.alphaBits = 8;
-    settings.depthBits = 24;
-    settings.stencilBits = 0;
-    settings.stereo = false;
-    settings.visible = true;
-    settings.iconified = false;
-    settings.decorated = true;
-    settings.resizable = true;
-    settings.monitor = 0;
-    settings.multiMonitorFullScreen = false;
-    return settings;
-}
 
 void useDataFolder() {
     const char* folder = std::getenv("TACTILON_DATA");
@@ -82,13 +60,10 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
     useDataFolder();
 
-    ofGLFWWindowSettings settings = frontEndWindowSettings();
-    std::shared_ptr<ofAppBaseWindow> frontEndWindow = ofCreateWindow(settings);
+    std::shared_ptr<ofAppBaseWindow> frontEndWindow = ofCreateWindow(frontEndWindowSettings());
     if (!frontEndWindow)
         return cannotOpenWindows();
-    settings.shareContextWith = frontEndWindow;
-    settings.setSize(1024, 768);
-    std::shared_ptr<ofAppBaseWindow> trackingWindow = ofCreateWindow(settings);
+    std::shared_ptr<ofAppBaseWindow> trackingWindow = ofCreateWindow(trackingWindowSettings(frontEndWindow));
     if (!trackingWindow)
         return cannotOpenWindows();
 

@@ -29,7 +29,7 @@ struct RecordingApp : ofBaseApp {
     const void* setupContext = nullptr;
     int setupWidth = 0;
     std::vector<int> keys, releasedKeys;
-    std::function<void()> onSetup, onDraw;
+    std::function<void()> onSetup, onUpdate, onDraw;
 
     void setup() override {
         calls.push_back("setup");
@@ -42,6 +42,8 @@ struct RecordingApp : ofBaseApp {
     void update() override {
         calls.push_back("update");
         updateFrames.push_back(ofGetFrameNum());
+        if (onUpdate)
+            onUpdate();
     }
     void draw() override {
         calls.push_back("draw");
@@ -57,7 +59,8 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!probe() && displayNamed())
-            FAIL() << "no window can be opened on display " << std::getenv("DISPLAY") << ": " << lastGLFWError();
+            FAIL() << "no window can be opened on display " << std::getenv("DISPLAY") << ": "
+                   << lastGLFWError();
         if (!probe())
             GTEST_SKIP() << "no display: the window tests run under xvfb-run";
     }

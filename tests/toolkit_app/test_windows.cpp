@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 
 #include "TestSupport.h"
@@ -248,4 +249,35 @@ TEST_F(WindowTest, BadRequestsAreReported) {
     ASSERT_TRUE(w);
     EXPECT_GE(epoxy_gl_version(), 43);
     EXPECT_GE(log.count(OF_LOG_WARNING, "ofAppGLFWWindow"), 1u);
+}
+
+TEST_F(WindowTest, TheWindowIsClearedAfterItsUpdateBeforeItsDraw) {
+    auto w = open(test::hiddenWindow(16, 8));
+    ASSERT_TRUE(w);
+    auto app = std::make_shared<RecordingApp>();
+    // What an update leaves in the window itself is gone by the draw; its frame buffers keep
+    // what it drew into them.
+    ofFbo drawnInUpdate;
+    unsigned char window[4] = {}, buffer[4] = {};
+    app->onUpdate = [&] {
+        drawnInUpdate.allocate(4, 4, GL_RGBA8);
+        ofDisableBlendMode();
+        ofSetColor(0, 255, 0);
+        ofDrawRectangle(0, 0, 16, 8);
+        drawnInUpdate.begin();
+        ofDrawRectangle(0, 0, 4, 4);
+        drawnInUpdate.end();
+    };
+    app->onDraw = [&] {
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, window);
+        ofPixels pixels;
+        if (drawnInUpdate.readToPixels(pixels))
+            std::copy(pixels.getData(), pixels.getData() + 4, buffer);
+    };
+    ofRunApp(w, app);
+    ofMainLoopStep();
+    const ofColor background = ofGLProgrammableRenderer::defaultBackground;
+    EXPECT_EQ(window[0], background.r);
+    EXPECT_EQ(window[1], background.g) << "the update's green is cleared away";
+    EXPECT_EQ(buffer[1], 255) << "the frame buffer keeps it";
 }

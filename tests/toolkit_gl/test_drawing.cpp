@@ -449,3 +449,46 @@ TEST_F(DrawingTest, CameraUpShowsAtTheTopThroughAFlippedPerspective) {
     EXPECT_EQ(below, 0);
     EXPECT_GL_OK();
 }
+
+// Shapes of very different vertex counts and colours, one after the other, with another
+// vertex array bound in between (as Dear ImGui leaves one): each draws only itself, in its
+// own colour.
+TEST_F(DrawingTest, EachShapeDrawsItsOwnVerticesInItsOwnColour) {
+    const ofRectangle big(1, 1, 8, 10), small(11, 2, 3, 3), last(11, 7, 4, 4);
+    target(16, 12, GL_RGBA8).begin();
+    ofDisableBlendMode();
+    ofSetColor(255, 0, 0);
+    // The big rectangle's outline walked in 400 steps: far more vertices than a rectangle's.
+    ofBeginShape();
+    for (int i = 0; i < 400; ++i) {
+        float t = float(i % 100) / 100;
+        ofVec2f corner[] = {{big.x, big.y},
+                            {big.x + big.width, big.y},
+                            {big.x + big.width, big.y + big.height},
+                            {big.x, big.y + big.height},
+                            {big.x, big.y}};
+        const ofVec2f &a = corner[i / 100], &b = corner[i / 100 + 1];
+        ofVertex(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+    }
+    ofEndShape(true);
+    ofSetColor(0, 255, 0);
+    ofDrawRectangle(small);
+    GLuint foreign = 0;
+    glGenVertexArrays(1, &foreign);
+    glBindVertexArray(foreign);
+    ofSetColor(0, 0, 255);
+    ofDrawRectangle(last);
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &foreign);
+    fbo.end();
+    const ofPixels seen = test::readBack(fbo);
+    const ofRectangle* byChannel[] = {&big, &small, &last};
+    for (size_t channel = 0; channel < 3; ++channel) {
+        const ofRectangle& r = *byChannel[channel];
+        EXPECT_TRUE(test::matches(
+            seen, channel,
+            [&](int x, int y) { return insideRect(x, y, r.x, r.y, r.width, r.height) ? 255 : 0; }))
+            << "channel " << channel;
+    }
+    EXPECT_GL_OK();
+}

@@ -249,6 +249,12 @@ void ofAppGLFWWindow::frame() {
     ofGLProgrammableRenderer& renderer = ofGetGLRenderer();
     renderer.startRender(w, h);
     coreEvents.notifyUpdate();
+    // Cleared only now, not before the update: a software renderer (Mesa's llvmpipe) works
+    // through the drawing in the order it was asked for, so a clear of this four-sample window
+    // put first held up the update's first wait for the card (the camera images' uploads,
+    // the first pass) by the time it takes, where after the update it is done while the
+    // draw's own drawing is still being asked for.
+    renderer.clearBackground();
     coreEvents.notifyDraw();
     renderer.finishRender();
     if (!handle)

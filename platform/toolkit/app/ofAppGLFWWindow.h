@@ -12,9 +12,9 @@
 // physical key, upper-case letters for letter keys), scancode the system's; codepoint is the
 // character for printable keys and 0 otherwise. Keys without a toolkit code are not passed on.
 //
-// Frames: frame() makes the window current, starts the renderer, fires update and draw,
-// swaps the buffers and waits for the window's frame-rate limit (ofSetFrameRate while the
-// window is current; 0 for none).
+// Frames: frame() makes the window current, starts the renderer, fires update, clears the
+// window to its background, fires draw, swaps the buffers and waits for the window's
+// frame-rate limit (ofSetFrameRate while the window is current; 0 for none).
 //
 // Failures: setup() returns false (and logs under "ofAppGLFWWindow") when the window or its
 // context cannot be made. After destroy() every operation is a no-op and the size stays the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <string>
@@ -117,14 +118,20 @@ ContextResources makeResources(const ofGLContextId& owner) {
     glGenBuffers(1, &r.vbo);
     glBindVertexArray(r.vao);
     glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
-    const GLsizei stride = 5 * sizeof(float);
+    // Position, colour and texture coordinate per vertex (BufferVertex); the normal comes from
+    // the current attribute value, the same for every draw.
+    const GLsizei stride = sizeof(ofGLProgrammableRenderer::BufferVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ofGLProgrammableRenderer::BufferVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ofGLProgrammableRenderer::BufferVertex, r)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    // Colour and normal come from the current attribute values, set before each draw.
-    glDisableVertexAttribArray(1);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ofGLProgrammableRenderer::BufferVertex, u)));
     glDisableVertexAttribArray(2);
+    glVertexAttrib3f(2, 0, 0, 1);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     r.ok = r.color.program && r.texture2D.program && r.textureRect.program;
@@ -208,6 +215,9 @@ void ofGLProgrammableRenderer::startRender(int width, int height) {
     glUseProgram(0);
     setDepthTest(false);
     applyBlendMode();
+}
+
+void ofGLProgrammableRenderer::clearBackground() {
     ofColor bg = getBackgroundColor();
     clear(bg.r, bg.g, bg.b, bg.a);
 }
@@ -495,8 +505,10 @@ void ofGLProgrammableRenderer::draw(GLenum primitive, const std::vector<Vertex>&
     if (mvpLocation >= 0)
         glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, matrix.getPtr());
     const ofColor& c = style.color;
-    glVertexAttrib4f(1, c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f);
-    glVertexAttrib3f(2, 0, 0, 1);
+    const float red = c.r / 255.f, green = c.g / 255.f, blue = c.b / 255.f, alpha = c.a / 255.f;
+    bufferVertices.clear();
+    for (const Vertex& v : vertices)
+        bufferVertices.push_back({v.x, v.y, v.z, red, green, blue, alpha, v.u, v.v});
     applyBlendMode();
     depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
 
@@ -508,13 +520,19 @@ void ofGLProgrammableRenderer::draw(GLenum primitive, const std::vector<Vertex>&
                       &previousTexture);
         glBindTexture(target, texture->getTextureData().textureID);
     }
-    glBindVertexArray(r->vao);
+    // The vertex array stays bound after the draw and the buffer keeps its storage until it is
+    // full, so that the next shape finds both as they were (see BufferVertex in the header). Code with vertex
+    // arrays of its own (Dear ImGui) binds them itself.
+    GLint boundArray = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &boundArray);
+    if (GLuint(boundArray) != r->vao)
+        glBindVertexArray(r->vao);
     glBindBuffer(GL_ARRAY_BUFFER, r->vbo);
-    const GLint first = streamVertices(*r, vertices.data(), GLsizeiptr(vertices.size() * sizeof(Vertex)),
-                                       GLsizeiptr(sizeof(Vertex)));
+    const GLint first =
+        streamVertices(*r, bufferVertices.data(), GLsizeiptr(bufferVertices.size() * sizeof(BufferVertex)),
+                       GLsizeiptr(sizeof(BufferVertex)));
     if (first >= 0)
-        glDrawArrays(primitive, first, GLsizei(vertices.size()));
-    glBindVertexArray(0);
+        glDrawArrays(primitive, first, GLsizei(bufferVertices.size()));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (texture)
         glBindTexture(target, GLuint(previousTexture));

@@ -62,8 +62,11 @@ public:
 
     // [SECTION] Frames: called by the window layer around each window's update and draw.
     // Binds the window's frame buffer, sets the viewport and the screen matrices for a
-    // surface of that size, starts from the default style and clears to the background.
+    // surface of that size and starts from the default style.
     void startRender(int width, int height);
+    // Clears the current surface to the background of the current context; the window layer
+    // calls it between a window's update and its draw.
+    void clearBackground();
     // Ends the frame: stacks left unbalanced are reported and emptied, a frame buffer left
     // begun is ended.
     void finishRender();
@@ -136,6 +139,18 @@ public:
     void setActiveShader(const ofShader* shader) { activeShader = shader; }
     const ofShader* getActiveShader() const { return activeShader; }
 
+    // What the vertex buffer holds per vertex. The colour travels with the vertices rather than
+    // as a current attribute value, the vertex array stays bound and the buffer gets new
+    // storage only once draws have filled it: a software renderer (Mesa's llvmpipe) takes a
+    // change of any of these (a new colour, binding another vertex array or none, new storage) as new
+    // drawing state and copies its whole fragment state, some 33 KB, for the next draw, which
+    // made every shape of a panel or a blob label cost far more than its pixels.
+    struct BufferVertex {
+        float x, y, z;
+        float r, g, b, a;
+        float u, v;
+    };
+
 private:
     struct Vertex {
         float x, y, z, u, v;
@@ -170,6 +185,7 @@ private:
     std::vector<View> viewStack;
     std::vector<Surface> surfaces{Surface{0, 0, 0, true, 0}};
     std::vector<ofVec3f> shapeVertices;
+    std::vector<BufferVertex> bufferVertices; // the last draw's, kept for its capacity
     const ofShader* activeShader = nullptr;
     bool depthTest = false;
 };
