@@ -3,10 +3,20 @@
 # $build the build folder, $program the program's process id once it runs, and alive() ends
 # the script when the program has ended.
 
-# Starts Xvfb with a screen of WIDTH x HEIGHT ($server) and exports its DISPLAY. Xvfb picks a
-# free display itself and writes its number to descriptor 3.
+# Starts Xvfb with a screen of WIDTH x HEIGHT ($server) and exports its DISPLAY and
+# XAUTHORITY. Xvfb picks a free display itself and writes its number to descriptor 3. It takes
+# only clients that show its cookie, kept in $work, which only this user can read: without one
+# any local user could connect, send the windows keys and read the screen.
 start_x_server() {
-    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    XAUTHORITY="$work/xauthority"
+    export XAUTHORITY
+    (umask 077 && : >"$XAUTHORITY")
+    # An entry of any address and any display number (family ffff, both fields empty), since
+    # the number is only known once the server runs.
+    cookie_name=$(printf 'MIT-MAGIC-COOKIE-1' | od -An -tx1 | tr -d ' \n')
+    echo "ffff 0000  0000  0012 $cookie_name 0010 $(mcookie)" | xauth -q -f "$XAUTHORITY" nmerge -
+    Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 "${1}x${2}x24" -nolisten tcp \
+        3>"$work/display" 2>"$work/xvfb.log" &
     server=$!
     while [ ! -s "$work/display" ]; do
         kill -0 "$server" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }

@@ -2,7 +2,8 @@
 // own: its scripts/build does nothing, so the program and the TUIO listener are this build's,
 // and its demo/ sends TUIO to a socket of the test's. The picture goes where it is asked to
 // (a path from the caller's folder), the tree's docs/ stays as it was, and the program's
-// TUIO goes to the script's own listener, not to the port settings.xml names.
+// TUIO goes to the script's own listener, not to the port settings.xml names. The X server
+// it shares with scripts/calibrate-demo admits only clients with its cookie.
 
 #include <filesystem>
 #include <fstream>
@@ -90,4 +91,23 @@ TEST_F(ScreenshotScript, HelpPrintsTheUsageAndAWrongArgumentIsNamed) {
     EXPECT_EQ(run({"11", "a.png", "b.png"}, output), 2);
     EXPECT_EQ(errors().rfind("scripts/screenshot: at most two arguments, SECONDS and PICTURE\n", 0), 0u);
     EXPECT_EQ(std::distance(fs::directory_iterator(caller.path()), {}), 0) << "nothing is made";
+}
+
+// The scripts' X server takes only clients that show its cookie: one without it, as any other
+// local user would be, is refused.
+TEST_F(ScreenshotScript, TheScriptsXServerTakesOnlyClientsWithItsCookie) {
+    tree.write("probe.sh", "work=\"$1\"\n"
+                           ". \"$2\"\n"
+                           "start_x_server 64 64\n"
+                           "xwd -root -silent >/dev/null 2>&1 && echo with-cookie\n"
+                           "XAUTHORITY=/dev/null xwd -root -silent >/dev/null 2>&1 || echo without-refused\n"
+                           "kill \"$server\"; wait \"$server\"\n");
+    test::ChildOptions options;
+    options.output = streams.file("output.txt");
+    options.errors = streams.file("errors.txt");
+    test::ChildProcess probe("/bin/sh", {tree.file("probe.sh"), streams.path(), tree.file("scripts/x-server.sh")},
+                             options);
+    ASSERT_TRUE(probe.started()) << probe.error();
+    EXPECT_EQ(probe.wait(std::chrono::seconds(120)), 0) << errors();
+    EXPECT_EQ(streams.read("output.txt"), "with-cookie\nwithout-refused\n") << errors();
 }
