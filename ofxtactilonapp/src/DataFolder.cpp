@@ -12,17 +12,18 @@
 
 namespace {
 
-// Makes the folder and its missing parents; "" when done, else why not. The folder itself
-// is made writable by its owner alone: under a umask of 002 it would be its group's too, and
-// so refused.
+// Makes the folder and its missing parents; "" when done, else why not. Each is made
+// writable by its owner alone: under a umask of 002 the folder would be its group's too, and
+// so refused, and under a umask of 0 a parent that anyone may write into would let anyone put
+// a folder or a link of their own at the folder's path before the next start.
 std::string makeFolder(const std::string& folder) {
     namespace fs = std::filesystem;
-    const fs::path parent = fs::path(folder).parent_path();
-    std::error_code ec;
-    if (!parent.empty())
-        fs::create_directories(parent, ec);
-    if (::mkdir(folder.c_str(), 0755) != 0)
-        return std::strerror(errno);
+    fs::path made;
+    for (const fs::path& part : fs::path(folder)) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0755) != 0 && errno != EEXIST)
+            return std::strerror(errno);
+    }
     return "";
 }
 
@@ -47,11 +48,16 @@ bool prepareDataFolder(const std::string& root) {
     if (data->isMissing())
         ofLogError("tactilon") << "the data folder \"" << folder
                                << "\" is not a folder; nothing can be loaded from it or saved into it";
+    else if (const std::string remedy = data->remedy(); remedy.empty())
+        ofLogError("tactilon") << "the data folder \"" << folder << "\" is not used: " << data->refusal()
+                               << "; nothing is loaded from it or saved into it. Set TACTILON_DATA to a "
+                                  "folder of yours that no one else can write into, on a path without "
+                                  "such a link";
     else
         ofLogError("tactilon")
             << "the data folder \"" << folder << "\" is not used: " << data->refusal()
             << "; nothing is loaded from it or saved into it. To use it, make it yours and "
                "writable by you alone ("
-            << data->remedy() << "), or set TACTILON_DATA to such a folder";
+            << remedy << "), or set TACTILON_DATA to such a folder";
     return false;
 }

@@ -15,6 +15,7 @@
 #include "TrustedFolder.h"
 #include "WriteFaults.h"
 #include "ofFileUtils.h"
+#include "ofXml.h"
 
 namespace fs = std::filesystem;
 
@@ -72,16 +73,20 @@ TEST_F(DataFolder, AMissingFolderIsMadeWithItsParentsAndSaidInOneLine) {
 }
 
 // A folder it makes is never one that its group or others may write into, whatever the umask
-// would allow, and so it is used at once.
-TEST_F(DataFolder, AMadeFolderIsWritableByItsOwnerAloneWhateverTheUmask) {
+// would allow, and so it is used at once; nor is a parent it makes, into which anyone could
+// otherwise put a folder or a link of their own at the folder's path before the next start.
+TEST_F(DataFolder, AMadeFolderAndItsParentsAreWritableByTheirOwnerAloneWhateverTheUmask) {
     const std::pair<mode_t, mode_t> cases[] = {{022, 0755}, {002, 0755}, {0, 0755}, {077, 0700}};
     for (const auto& [mask, mode] : cases) {
         SCOPED_TRACE(mask);
-        const std::string folder = dir.file("data" + std::to_string(mask));
+        const std::string parent = dir.file("parent" + std::to_string(mask));
+        const std::string folder = parent + "/below/data";
         ScopedUmask scoped(mask);
         test::LogCapture log;
         EXPECT_TRUE(prepareDataFolder(folder));
         EXPECT_EQ(modeOf(folder), mode);
+        EXPECT_EQ(modeOf(parent), mode);
+        EXPECT_EQ(modeOf(parent + "/below"), mode);
         EXPECT_EQ(log.count(OF_LOG_ERROR, "tactilon"), 0u);
     }
 }
@@ -151,6 +156,37 @@ TEST_F(DataFolder, AFolderOfAnotherUserOrOneOthersMayWriteIntoIsRefusedInOneLine
             << log.entries()[0].message;
         EXPECT_FALSE(ofDataFolder()->isTrusted());
     }
+}
+
+// A link of another user at the folder's path, as one planted under a name in /tmp, could
+// lead the program into any folder of the running user's: refused in one line, whose advice is
+// another folder, since no chown of the folder helps. Then the files of the data folder read
+// as missing without another word.
+TEST_F(DataFolder, AFolderReachedThroughAnotherUsersLinkIsRefusedInOneLineAndItsFilesSayNothing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    const std::string rootOnly = dir.file("root-only"), shared = dir.file("shared");
+    fs::create_directory(rootOnly);
+    dir.write("root-only/settings.xml", "<ofxImGuiParameter/>");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string planted = shared + "/q";
+    fs::create_directory_symlink(rootOnly, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), kDaemon, kDaemon), 0);
+
+    test::LogCapture log;
+    EXPECT_FALSE(prepareDataFolder(planted + "/"));
+    for (const char* name : {"settings.xml", "kinect2.xml", "corners.xml"}) {
+        ofXml xml;
+        EXPECT_FALSE(xml.load(ofToDataPath(name))) << name;
+    }
+    ASSERT_EQ(log.entries().size(), 1u) << log.entries().back().message;
+    EXPECT_EQ(
+        log.entries()[0].message,
+        "the data folder \"" + planted +
+            "\" is not used: its path leads through a link of another user (daemon, uid 1), which is "
+            "not followed; nothing is loaded from it or saved into it. Set TACTILON_DATA to a folder of "
+            "yours that no one else can write into, on a path without such a link");
 }
 
 // As "nobody": a folder of daemon's is refused; one of root's that only root may write into is

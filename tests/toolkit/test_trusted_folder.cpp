@@ -44,6 +44,12 @@ void fileAt(const std::string& path, const std::string& text, uid_t owner, mode_
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
+// A link at `path` to `target`, owned by `owner`.
+void linkAt(const std::string& path, const std::string& target, uid_t owner) {
+    fs::create_symlink(target, path);
+    EXPECT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+}
+
 class TrustTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -147,6 +153,58 @@ TEST_F(TrustTest, AFileOfAnotherUserIsNotRead) {
     });
     ASSERT_TRUE(run.ran) << run.problem;
     EXPECT_TRUE(run.result) << "root's and its own are read, daemon's are not";
+}
+
+// Another user's link leads wherever that user chose, also into a folder that only root may
+// enter: it is not followed, neither on the folder's path (planted in a sticky folder open to
+// all, or in a folder of that user's) nor in the folder (left there by whoever owned it
+// before), nor at the end of a link of root's. Root's and the reader's own links are.
+TEST_F(TrustTest, ALinkOfAnotherUserIsNotFollowedOnTheFoldersPathNorInIt) {
+    const std::string rootOnly = folderIn(dir, "root-only", 0, 0700);
+    folderIn(dir, "root-only/inner", 0, 0700);
+    fileAt(rootOnly + "/settings.xml", "root's secret", 0, 0600);
+    const std::string shared = folderIn(dir, "shared", 0, 01777);
+    const std::string daemons = folderIn(dir, "daemons", kDaemon, 0755);
+    linkAt(shared + "/q", rootOnly, kDaemon);
+    linkAt(daemons + "/q", rootOnly, kDaemon);
+    const std::string refusal =
+        "its path leads through a link of another user (daemon, uid 1), which is not followed";
+    for (const std::string& path :
+         {shared + "/q", daemons + "/q", daemons + "/q/inner", daemons + "/q/inner/.."}) {
+        SCOPED_TRACE(path);
+        const TrustedFolder folder(path);
+        EXPECT_FALSE(folder.isTrusted());
+        EXPECT_FALSE(folder.isMissing());
+        EXPECT_EQ(folder.refusal(), refusal);
+        EXPECT_EQ(folder.remedy(), "") << "no chown or chmod of the folder makes such a path safe";
+        std::string why;
+        EXPECT_LT(folder.openOutput("settings.xml", why), 0);
+        EXPECT_FALSE(ofReadFile(path + "/settings.xml", 1024).read);
+    }
+    EXPECT_EQ(ofBufferFromFile(rootOnly + "/settings.xml", 1024).getText(), "root's secret");
+
+    linkAt(dir.file("roots"), rootOnly, 0);
+    EXPECT_TRUE(TrustedFolder(dir.file("roots")).isTrusted()) << "root's own link is followed";
+    const std::string data = folderIn(dir, "data", 0, 0755);
+    linkAt(data + "/kinect2.xml", rootOnly + "/settings.xml", kDaemon);
+    linkAt(data + "/corners.xml", daemons + "/q/settings.xml", 0);
+    linkAt(data + "/w2c.txt", rootOnly + "/settings.xml", 0);
+    for (const char* name : {"kinect2.xml", "corners.xml"}) {
+        const ofFileContents file = ofReadFile(data + "/" + name, 1024);
+        EXPECT_FALSE(file.read) << name;
+        EXPECT_EQ(file.why, "a link of another user (daemon, uid 1)") << name;
+    }
+    EXPECT_EQ(ofReadFile(data + "/w2c.txt", 1024).buffer.getText(), "root's secret");
+
+    // As nobody: its own link is followed, daemon's is not.
+    const std::string nobodys = folderIn(dir, "nobodys", kNobody, 0755);
+    linkAt(shared + "/own", nobodys, kNobody);
+    test::FaultedSave run = test::asAnotherUser([&] {
+        return TrustedFolder(shared + "/own").isTrusted() &&
+               TrustedFolder(shared + "/q").refusal() == refusal;
+    });
+    ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_TRUE(run.result);
 }
 
 // A folder that another user owns, or that others may write into: nothing is read from it,

@@ -7,9 +7,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -53,6 +56,93 @@ std::string outputRefusal(const struct stat& st) {
     return std::string(entryKind(st.st_mode)) + ", not a file to write to";
 }
 
+// Whether a link of this owner may be followed: one of the running user's or root's leads
+// where one of them chose; one of another user's leads wherever that user chose, also into
+// folders only the running user may enter.
+bool linkOwnerTaken(uid_t owner) {
+    return owner == ::geteuid() || owner == 0;
+}
+
+// The parts of a path between its '/'s, "" and "." left out.
+void prependParts(const std::string& path, std::deque<std::string>& parts) {
+    std::vector<std::string> found;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, slash - start);
+        if (!part.empty() && part != ".")
+            found.push_back(part);
+        start = slash + 1;
+    }
+    parts.insert(parts.begin(), found.begin(), found.end());
+}
+
+std::string readLink(int link) {
+    std::vector<char> target(PATH_MAX);
+    const ssize_t n = ::readlinkat(link, "", target.data(), target.size());
+    return n > 0 && size_t(n) < target.size() ? std::string(target.data(), size_t(n)) : std::string();
+}
+
+// Opens `path` (relative to the folder `at`) as openat does with `flags`, but follows a link,
+// wherever it stands in the path, only when it belongs to the running user or root: at a link
+// of another user it stops with EPERM, and `untrusted` is that link's status. The path is
+// walked one part at a time, each part looked at (O_PATH, so nothing is opened for reading)
+// before the next. Returns the descriptor, or -1 with errno set.
+int openFollowingTrustedLinks(int at, const std::string& path, int flags, struct stat& untrusted) {
+    std::deque<std::string> parts;
+    prependParts(path, parts);
+    int dir = ::openat(at, !path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int links = 0;
+    auto fail = [&](int error) {
+        if (dir >= 0)
+            ::close(dir);
+        errno = error;
+        return -1;
+    };
+    while (dir >= 0) {
+        if (parts.empty()) {
+            const int opened = ::openat(dir, ".", flags);
+            return opened >= 0 ? (::close(dir), opened) : fail(errno);
+        }
+        const std::string name = parts.front();
+        parts.pop_front();
+        const int step = ::openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (step < 0 || ::fstat(step, &st) != 0) {
+            const int error = errno;
+            if (step >= 0)
+                ::close(step);
+            return fail(error);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            const std::string target = readLink(step);
+            ::close(step);
+            if (!linkOwnerTaken(st.st_uid)) {
+                untrusted = st;
+                return fail(EPERM);
+            }
+            if (target.empty() || ++links > 40)
+                return fail(ELOOP);
+            prependParts(target, parts);
+            if (target[0] == '/') {
+                ::close(dir);
+                dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            }
+            continue;
+        }
+        if (parts.empty()) {
+            // The last part, looked at and no link: opened as asked, and should a link have been
+            // put at its name in between, not through it.
+            ::close(step);
+            const int opened = ::openat(dir, name.c_str(), flags | O_NOFOLLOW);
+            return opened >= 0 ? (::close(dir), opened) : fail(errno);
+        }
+        ::close(dir);
+        dir = step;
+    }
+    return fail(errno);
+}
+
 } // namespace
 
 // [SECTION] Entries
@@ -84,11 +174,16 @@ int TrustedFolder::Entry::release() {
 // [SECTION] The folder
 
 TrustedFolder::TrustedFolder(const std::string& path, Sharing sharing) : folderPath(path), sharing(sharing) {
-    fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat link {};
+    fd = openFollowingTrustedLinks(AT_FDCWD, path.empty() ? "." : path, O_RDONLY | O_DIRECTORY | O_CLOEXEC,
+                                   link);
     if (fd < 0) {
         const int error = errno;
         missing = error == ENOENT || error == ENOTDIR;
-        why = error == ENOENT    ? "there is no such folder"
+        reachedThroughALink = S_ISLNK(link.st_mode);
+        why = reachedThroughALink ? "its path leads through a link of another user (" +
+                                        describeUser(link.st_uid) + "), which is not followed"
+              : error == ENOENT  ? "there is no such folder"
               : error == ENOTDIR ? "it is not a folder"
                                  : std::string("it cannot be opened (") + std::strerror(error) + ")";
         return;
@@ -107,7 +202,8 @@ TrustedFolder::TrustedFolder(const std::string& path, Sharing sharing) : folderP
 
 TrustedFolder::TrustedFolder(TrustedFolder&& other) noexcept
     : folderPath(std::move(other.folderPath)), sharing(other.sharing), fd(std::exchange(other.fd, -1)),
-      trusted(std::exchange(other.trusted, false)), missing(other.missing), why(std::move(other.why)) {}
+      trusted(std::exchange(other.trusted, false)), missing(other.missing),
+      reachedThroughALink(other.reachedThroughALink), why(std::move(other.why)) {}
 
 TrustedFolder& TrustedFolder::operator=(TrustedFolder&& other) noexcept {
     if (this != &other) {
@@ -118,6 +214,7 @@ TrustedFolder& TrustedFolder::operator=(TrustedFolder&& other) noexcept {
         fd = std::exchange(other.fd, -1);
         trusted = std::exchange(other.trusted, false);
         missing = other.missing;
+        reachedThroughALink = other.reachedThroughALink;
         why = std::move(other.why);
     }
     return *this;
@@ -129,6 +226,8 @@ TrustedFolder::~TrustedFolder() {
 }
 
 std::string TrustedFolder::remedy() const {
+    if (reachedThroughALink)
+        return "";
     const std::string quoted = "\"" + folderPath + "\"";
     const passwd* self = ::getpwuid(::geteuid());
     const std::string user = self && self->pw_name ? self->pw_name : std::to_string(::geteuid());
@@ -158,12 +257,21 @@ TrustedFolder::Entry TrustedFolder::open(const std::string& name) const {
         entry.error = EINVAL;
         return entry;
     }
-    const int opened = ::openat(
-        fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followsLinks() ? 0 : O_NOFOLLOW));
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    struct stat link {};
+    const int opened = followsLinks() ? openFollowingTrustedLinks(fd, name, flags, link)
+                                      : ::openat(fd, name.c_str(), flags | O_NOFOLLOW);
     if (opened < 0) {
         entry.error = errno;
         if (entry.error == ENOENT || entry.error == ENOTDIR)
             return entry;
+        if (S_ISLNK(link.st_mode)) {
+            // A link of another user on the way (one left by whoever owned the folder before,
+            // or one at which a link of the folder's owner points): not followed.
+            entry.info = link;
+            entry.found = Entry::Found::OtherUsers;
+            return entry;
+        }
         // What could not be opened is looked up by its name only to say what it is.
         if (::fstatat(fd, name.c_str(), &entry.info, followsLinks() ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
             entry.found = errno == ENOENT ? Entry::Found::Nothing : Entry::Found::Unusable;

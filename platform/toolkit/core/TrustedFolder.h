@@ -9,16 +9,17 @@
 //   ofFileContents settings = data.read("settings.xml", ofXml::maxFileBytes);
 //   data.replace("settings.xml", ofBuffer(text), &why);
 //
-// The folder is opened once (a link to it is followed: its path is the operator's choice) and
-// judged on the open descriptor. Every later open, rename and removal happens relative to that
-// descriptor (openat and its kin), so neither a folder swapped in above it nor another folder
-// put at its path changes what is read or written.
+// The folder is opened once and judged on the open descriptor. A link on its path is followed
+// when it belongs to the running user or root (the operator's choice), never when it belongs to
+// another user, who could point it at any folder, also one only the running user may enter. Every later open,
+// rename and removal happens relative to that descriptor (openat and its kin), so neither a folder swapped in
+// above it nor another folder put at its path changes what is read or written.
 //
 // A private folder (the default) is trusted when it belongs to the running user or to root
 // and no one else, neither its group nor other users, can write into it: the rule programs
-// apply to the folders of their keys and configuration. Only its owner can have put anything
-// there, so a link in it is followed when a file is read; of its files only regular files of
-// the running user or root are read.
+// apply to the folders of their keys and configuration. A link in it is followed, by the same
+// rule as on the folder's path, when a file is read; of its files only regular files of the
+// running user or root are read.
 // A shared folder is one that every user may write into and that is sticky, as the shared
 // memory's is: no user can remove or rename another user's entries there, but anyone can put
 // anything beside them. In it only the running user's own regular files are taken, and a link
@@ -85,7 +86,8 @@ public:
     // into it (mode 0777)", "there is no such folder", ...; empty when it is.
     const std::string& refusal() const { return why; }
     // The commands that make it trusted, for a folder refused for its owner or its mode:
-    // chown root "/tmp/q" && chmod go-w "/tmp/q".
+    // chown root "/tmp/q" && chmod go-w "/tmp/q". Empty for one whose path leads through a link
+    // of another user: no command on the folder makes that path safe.
     std::string remedy() const;
     // The open folder, -1 when it could not be opened.
     int descriptor() const { return fd; }
@@ -135,6 +137,7 @@ private:
     int fd = -1;
     bool trusted = false;
     bool missing = true;
+    bool reachedThroughALink = false;
     std::string why = "no folder was opened";
 };
 

@@ -90,8 +90,11 @@ ofFileContents ofReadFile(const std::string& path, size_t maxBytes) {
     const of::priv::PlacedFile file = of::priv::placeFile(path);
     // The start said once why the data folder is not used; the program goes on as if its
     // files were missing.
-    if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty())
-        return missingFile(std::move(unused));
+    if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty()) {
+        ofFileContents contents = missingFile(std::move(unused));
+        contents.inUnusedDataFolder = true;
+        return contents;
+    }
     return file.folder->read(file.name, maxBytes);
 }
 

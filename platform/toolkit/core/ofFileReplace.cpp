@@ -234,7 +234,8 @@ bool TrustedFolder::modeToKeep(const std::string& name, mode_t& mode, std::strin
     // A link is replaced, never written through; where links are followed, the file it leads
     // to gives its bits.
     struct stat file = entry;
-    if (S_ISLNK(entry.st_mode) && (!followsLinks() || !statusAt(fd, name, 0, file, error)))
+    if (S_ISLNK(entry.st_mode) &&
+        (!followsLinks() || !ownerTaken(entry.st_uid) || !statusAt(fd, name, 0, file, error)))
         return false;
     if (!S_ISREG(file.st_mode) || !ownerTaken(file.st_uid))
         return false;

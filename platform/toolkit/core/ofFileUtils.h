@@ -49,6 +49,9 @@ private:
 struct ofFileContents {
     bool read = false;
     bool missing = false;
+    // Missing because it is in the data folder and that folder is not used: the start has
+    // said why, once, so a reader that would say a missing file says nothing of this one.
+    bool inUnusedDataFolder = false;
     // When not read: what is wrong, as in "no such file", "a FIFO, not a regular file" or
     // "bigger than the limit of 4 MiB".
     std::string why;

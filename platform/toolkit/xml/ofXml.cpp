@@ -174,17 +174,26 @@ bool ofXml::fail(const std::string& message) {
 }
 
 bool ofXml::load(const std::string& path) {
-    std::string problem;
-    return load(path, problem) || fail("couldn't load \"" + path + "\": " + problem);
+    const ofFileContents file = ofReadFile(path, maxFileBytes);
+    const std::string problem = loadFrom(file);
+    if (problem.empty())
+        return true;
+    // A file of the data folder that is not used: the start has said why, once.
+    if (file.inUnusedDataFolder)
+        return false;
+    return fail("couldn't load \"" + path + "\": " + problem);
 }
 
 bool ofXml::load(const std::string& path, std::string& problem) {
-    ofFileContents file = ofReadFile(path, maxFileBytes);
-    problem = file.read ? parse(file.buffer.getText()) : file.why;
-    if (problem.empty())
-        return true;
-    clear();
-    return false;
+    problem = loadFrom(ofReadFile(path, maxFileBytes));
+    return problem.empty();
+}
+
+std::string ofXml::loadFrom(const ofFileContents& file) {
+    std::string problem = file.read ? parse(file.buffer.getText()) : file.why;
+    if (!problem.empty())
+        clear();
+    return problem;
 }
 
 bool ofXml::loadFromBuffer(const std::string& text) {

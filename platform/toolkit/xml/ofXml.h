@@ -35,6 +35,8 @@
 
 #include "ofXmlParse.h"
 
+struct ofFileContents;
+
 class TiXmlDocument;
 class TiXmlNode;
 class TiXmlElement;
@@ -113,6 +115,8 @@ private:
     TiXmlElement* child(const std::string& name) const;
     // The reason the text is not a document we accept, or ""; fills the document.
     std::string parse(const std::string& text);
+    // The reason what was read is not such a document, or ""; fills the document.
+    std::string loadFrom(const ofFileContents& file);
     bool fail(const std::string& message);
 
     std::unique_ptr<TiXmlDocument> doc;
