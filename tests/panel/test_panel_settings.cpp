@@ -264,7 +264,7 @@ TEST_F(Settings, ATextThatHoldsNoNumberLeavesTheValueAndIsReportedOnce) {
         ASSERT_TRUE(panel.loadSettings("")) << '"' << text << '"';
         EXPECT_EQ(log.count(OF_LOG_WARNING, "ofxImGuiParameter"), 41u) << "one per element, \"" << text << '"';
         // The XML layer reads a text of white space alone as no text.
-        const std::string shown = text.find_first_not_of(' ') == std::string::npos ? "" : text;
+        const std::string shown = text.find_first_not_of(' ') == std::string::npos ? "" : ofPrintableText(text);
         EXPECT_TRUE(log.contains(OF_LOG_WARNING, "ofxImGuiParameter",
                                  "\"Subtract_Speed\" in \"Corvix\" holds \"" + shown +
                                      "\", which is not a number; its value is left as it was"))
@@ -296,7 +296,7 @@ TEST_F(Settings, AReportedTextIsQuotedOnOneShortLine) {
     test::LogCapture log;
     ASSERT_TRUE(panel.loadSettings(""));
     EXPECT_TRUE(log.contains(OF_LOG_WARNING, "ofxImGuiParameter",
-                             "\"count\" in \"ofxImGuiParameter\" holds \"line?break and a long tail of words that...\", "
+                             "\"count\" in \"ofxImGuiParameter\" holds \"line\\x0Abreak and a long tail of words that...\", "
                              "which is not a number; its value is left as it was"));
     EXPECT_EQ(count.get(), 4);
 }

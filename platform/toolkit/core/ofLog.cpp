@@ -18,14 +18,17 @@ LogState& state() {
     return s;
 }
 
-} // namespace
-
-std::string ofPrintableText(const std::string& text) {
+// Every byte outside printable ASCII as "\xNN"; with `asMessage`, line breaks, tabs and
+// backslashes stay as they are, for a whole message whose texts from outside went through
+// ofPrintableText already (so its escapes are not escaped again).
+std::string printable(const std::string& text, bool asMessage) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
+        const bool layout = c == '\\' || c == '\n' || c == '\t';
+        const bool kept = (c >= 0x20 && c < 0x7f && c != '\\') || (asMessage && layout);
+        if (kept) {
             out += char(c);
         } else {
             out += "\\x";
@@ -34,6 +37,12 @@ std::string ofPrintableText(const std::string& text) {
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string ofPrintableText(const std::string& text) {
+    return printable(text, false);
 }
 
 void ofSetLogLevel(ofLogLevel level) {
@@ -58,22 +67,30 @@ std::shared_ptr<ofBaseLoggerChannel> ofGetLoggerChannel() {
 
 std::string ofGetLogLevelName(ofLogLevel level) {
     switch (level) {
-    case OF_LOG_VERBOSE: return "verbose";
-    case OF_LOG_NOTICE: return "notice";
-    case OF_LOG_WARNING: return "warning";
-    case OF_LOG_ERROR: return "error";
-    case OF_LOG_FATAL_ERROR: return "fatal";
-    case OF_LOG_SILENT: return "silent";
+    case OF_LOG_VERBOSE:
+        return "verbose";
+    case OF_LOG_NOTICE:
+        return "notice";
+    case OF_LOG_WARNING:
+        return "warning";
+    case OF_LOG_ERROR:
+        return "error";
+    case OF_LOG_FATAL_ERROR:
+        return "fatal";
+    case OF_LOG_SILENT:
+        return "silent";
     }
     return "";
 }
 
 void ofConsoleLoggerChannel::log(ofLogLevel level, const std::string& module, const std::string& message) {
     std::ostream& out = level >= OF_LOG_ERROR ? std::cerr : std::cout;
+    // The last guard for the terminal: a text from outside that a message took in without
+    // ofPrintableText still cannot drive it.
     out << "[" << ofGetLogLevelName(level) << "] ";
     if (!module.empty())
-        out << module << ": ";
-    out << message << std::endl;
+        out << printable(module, true) << ": ";
+    out << printable(message, true) << std::endl;
 }
 
 ofLog::ofLog() : ofLog(OF_LOG_NOTICE, std::string(), ModuleTag{}) {}
@@ -82,7 +99,9 @@ ofLog::ofLog(ofLogLevel level) : ofLog(level, std::string(), ModuleTag{}) {}
 
 ofLog::ofLog(ofLogLevel level, std::string module, ModuleTag) : level(level), module(std::move(module)) {}
 
-ofLog::ofLog(ofLogLevel level, const std::string& message) : level(level) { stream << message; }
+ofLog::ofLog(ofLogLevel level, const std::string& message) : level(level) {
+    stream << message;
+}
 
 ofLog::ofLog(ofLogLevel level, const char* format, ...) : level(level) {
     va_list args;

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <mutex>
 
+#include "ofLog.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -34,9 +36,13 @@ uint64_t ofGetElapsedTimeMicros() {
     return rawMicros(s) - s.sourceOffset;
 }
 
-uint64_t ofGetElapsedTimeMillis() { return ofGetElapsedTimeMicros() / 1000; }
+uint64_t ofGetElapsedTimeMillis() {
+    return ofGetElapsedTimeMicros() / 1000;
+}
 
-float ofGetElapsedTimef() { return float(double(ofGetElapsedTimeMicros()) / 1e6); }
+float ofGetElapsedTimef() {
+    return float(double(ofGetElapsedTimeMicros()) / 1e6);
+}
 
 void ofResetElapsedTimeCounter() {
     TimeState& s = timeState();
@@ -54,9 +60,15 @@ void ofSetTimeSource(std::function<uint64_t()> microsSinceStart) {
     s.sourceOffset = 0;
 }
 
-int ofToInt(const std::string& text) { return ofFromString<int>(text); }
-float ofToFloat(const std::string& text) { return ofFromString<float>(text); }
-double ofToDouble(const std::string& text) { return ofFromString<double>(text); }
+int ofToInt(const std::string& text) {
+    return ofFromString<int>(text);
+}
+float ofToFloat(const std::string& text) {
+    return ofFromString<float>(text);
+}
+double ofToDouble(const std::string& text) {
+    return ofFromString<double>(text);
+}
 
 bool ofToBool(const std::string& text) {
     std::string t = ofToLower(ofTrim(text));
@@ -103,9 +115,6 @@ std::string ofTrim(const std::string& text) {
 
 std::string of::priv::logExcerpt(const std::string& text) {
     const size_t limit = 40;
-    std::string line = text.substr(0, limit);
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
+    const std::string line = ofPrintableText(text.substr(0, limit));
     return text.size() > limit ? line + "..." : line;
 }

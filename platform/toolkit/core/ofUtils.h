@@ -88,8 +88,8 @@ template <class T> bool extractNumber(std::istream& in, T& out) {
     return true;
 }
 
-// A text from a file as a log line can show it: control bytes as '?', and cut after 40 bytes,
-// marked by "...".
+// A text from a file as a log line can show it: its first 40 bytes through ofPrintableText,
+// and "..." when there were more.
 std::string logExcerpt(const std::string& text);
 
 } // namespace of::priv
