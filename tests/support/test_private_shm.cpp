@@ -39,10 +39,14 @@ struct Program {
 TEST(PrivateShm, TheTestsOfFixedNamesPassBesideAnotherUsersFilesUnderThem) {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can leave another user's files";
-    if (!test::hasPrivateShm())
-        GTEST_SKIP() << "the planted files would stay on the machine's /dev/shm";
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "the programs run are GL tests, which need a display";
+    // The files are planted where the programs run start, never on the machine's /dev/shm. When
+    // this program has no /dev/shm of its own it makes one here: the programs run then start
+    // beside the planted files, and pass only if they make theirs in turn.
+    if (std::string why; !test::hasPrivateShm()) {
+        ASSERT_TRUE(test::enterPrivateShm(why)) << why;
+    }
 
     test::AsUser planted = test::runAs(test::kDaemon, plantForeignSenders);
     ASSERT_TRUE(planted.ran) << planted.said;

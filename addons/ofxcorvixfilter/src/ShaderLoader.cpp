@@ -11,8 +11,11 @@ bool setupShaderStage(ofShader& shader, GLenum type, std::string path) {
     // The toolkit's lines give the compiler's words; this one says which file they are about and
     // what follows: a program with a stage that did not compile does not link, and the toolkit
     // draws nothing with a program that did not link.
-    ofLogError("ofShader") << "\"" << path
-                           << "\" did not compile; the passes that use it draw nothing until it compiles at a later load";
+    ofLogError("ofShader")
+        << "\"" << path
+        << "\" did not compile; the passes that use it draw nothing until it is put right "
+           "and loaded again (F5 in the front end's window; the tracking application loads "
+           "its shaders at start only)";
     return false;
 }
 

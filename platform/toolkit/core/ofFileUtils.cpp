@@ -148,7 +148,7 @@ namespace {
 bool saidIfFailed(bool written, const std::string& module, const std::string& path, const std::string& why) {
     if (!written)
         ofLogError(module) << "couldn't write \"" << path << "\" (" << why
-                           << "); the file there is left as it was";
+                           << "); whatever was there is left as it was";
     return written;
 }
 
