@@ -189,6 +189,29 @@ TEST_F(DataFolder, AFolderReachedThroughAnotherUsersLinkIsRefusedInOneLineAndIts
             "yours that no one else can write into, on a path without such a link");
 }
 
+// A folder that is missing below another user's link is not made: making it would make a
+// folder wherever that user's link leads, also in a folder only the running user may enter.
+TEST_F(DataFolder, AMissingFolderBelowAnotherUsersLinkIsNotMade) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    const std::string rootOnly = dir.file("root-only"), shared = dir.file("shared");
+    fs::create_directory(rootOnly);
+    ASSERT_EQ(::chmod(rootOnly.c_str(), 0700), 0);
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string planted = shared + "/q";
+    fs::create_directory_symlink(rootOnly, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), kDaemon, kDaemon), 0);
+
+    test::LogCapture log;
+    EXPECT_FALSE(prepareDataFolder(planted + "/made/data"));
+    EXPECT_FALSE(fs::exists(rootOnly + "/made")) << "a folder was made through daemon's link";
+    ASSERT_EQ(log.entries().size(), 1u) << "no folder is said to be made";
+    EXPECT_NE(log.entries()[0].message.find("is not used: its path leads through a link of another user"),
+              std::string::npos)
+        << log.entries()[0].message;
+}
+
 // As "nobody": a folder of daemon's is refused; one of root's that only root may write into is
 // used (for reading: nobody cannot save into it).
 TEST_F(DataFolder, AnotherUserRefusesAThirdUsersFolderAndTakesRoots) {

@@ -207,6 +207,24 @@ TEST_F(TrustTest, ALinkOfAnotherUserIsNotFollowedOnTheFoldersPathNorInIt) {
     EXPECT_TRUE(run.result);
 }
 
+// A link of root's with a second name: where hard links are not protected, any user can give
+// one of root's links another name in a folder open to all, and so point the program wherever
+// that link leads. Such a link is not root's choice at that place, and is not followed.
+TEST_F(TrustTest, ALinkOfRootsWithAnotherNameIsNotFollowed) {
+    const std::string rootOnly = folderIn(dir, "root-only", 0, 0700);
+    fileAt(rootOnly + "/settings.xml", "root's secret", 0, 0600);
+    const std::string shared = folderIn(dir, "shared", 0, 01777);
+    linkAt(dir.file("roots"), rootOnly, 0);
+    // What daemon could do with fs.protected_hardlinks = 0.
+    ASSERT_EQ(::link(dir.file("roots").c_str(), (shared + "/q").c_str()), 0);
+    EXPECT_EQ(TrustedFolder(shared + "/q").refusal(),
+              "its path leads through a link that has other names too (hard links), which is not followed");
+    EXPECT_FALSE(ofReadFile(shared + "/q/settings.xml", 1024).read);
+    const std::string data = folderIn(dir, "data", 0, 0755);
+    linkAt(data + "/settings.xml", shared + "/q/settings.xml", 0);
+    EXPECT_EQ(ofReadFile(data + "/settings.xml", 1024).why, "a link that has other names too (hard links)");
+}
+
 // A folder that another user owns, or that others may write into: nothing is read from it,
 // nothing is saved into it, and what was planted there receives nothing.
 TEST_F(TrustTest, NothingIsReadFromOrSavedIntoAFolderThatIsNotTrusted) {

@@ -83,16 +83,34 @@ std::string readLink(int link) {
     return n > 0 && size_t(n) < target.size() ? std::string(target.data(), size_t(n)) : std::string();
 }
 
+// Whether a link may be followed: one of the running user's or root's, with no other name. A
+// second name of a link (where hard links are not protected, anyone may give one of root's
+// links a name in a folder open to all) is not its owner's choice at that place.
+bool linkTaken(const struct stat& link) {
+    return linkOwnerTaken(link.st_uid) && link.st_nlink == 1;
+}
+
+// How the walk of a path goes on at a name that is not there.
+struct Walk {
+    // Make a missing folder (0755 less the umask) and go on into it.
+    bool makeMissing = false;
+    // Set when the last part of the path was made.
+    bool madeLast = false;
+    // Why the walk could not reach the last part (an errno), when it was making folders.
+    int makeError = 0;
+};
+
 // Opens `path` (relative to the folder `at`) as openat does with `flags`, but follows a link,
-// wherever it stands in the path, only when it belongs to the running user or root: at a link
-// of another user it stops with EPERM, and `untrusted` is that link's status. The path is
-// walked one part at a time, each part looked at (O_PATH, so nothing is opened for reading)
-// before the next. Returns the descriptor, or -1 with errno set.
-int openFollowingTrustedLinks(int at, const std::string& path, int flags, struct stat& untrusted) {
+// wherever it stands in the path, only when linkTaken says so: at any other link it stops with
+// EPERM, and `untrusted` is that link's status. The path is walked one part at a time, each
+// part looked at (O_PATH, so nothing is opened for reading) before the next. Returns the
+// descriptor, or -1 with errno set.
+int openFollowingTrustedLinks(int at, const std::string& path, int flags, struct stat& untrusted,
+                              Walk* walk = nullptr) {
     std::deque<std::string> parts;
     prependParts(path, parts);
     int dir = ::openat(at, !path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    int links = 0;
+    int links = 0, made = 0;
     auto fail = [&](int error) {
         if (dir >= 0)
             ::close(dir);
@@ -112,12 +130,23 @@ int openFollowingTrustedLinks(int at, const std::string& path, int flags, struct
             const int error = errno;
             if (step >= 0)
                 ::close(step);
-            return fail(error);
+            if (!walk || !walk->makeMissing)
+                return fail(error);
+            // Made where the walk stands, so nothing is made where a link of another user
+            // leads; then looked at again, as whatever is at the name now.
+            if (error == ENOENT && ++made <= 40 &&
+                (::mkdirat(dir, name.c_str(), 0755) == 0 || errno == EEXIST)) {
+                walk->madeLast = parts.empty();
+                parts.push_front(name);
+                continue;
+            }
+            walk->makeError = error == ENOENT ? errno : error;
+            return fail(walk->makeError);
         }
         if (S_ISLNK(st.st_mode)) {
             const std::string target = readLink(step);
             ::close(step);
-            if (!linkOwnerTaken(st.st_uid)) {
+            if (!linkTaken(st)) {
                 untrusted = st;
                 return fail(EPERM);
             }
@@ -181,8 +210,8 @@ TrustedFolder::TrustedFolder(const std::string& path, Sharing sharing) : folderP
         const int error = errno;
         missing = error == ENOENT || error == ENOTDIR;
         reachedThroughALink = S_ISLNK(link.st_mode);
-        why = reachedThroughALink ? "its path leads through a link of another user (" +
-                                        describeUser(link.st_uid) + "), which is not followed"
+        why = reachedThroughALink
+                  ? "its path leads through " + describeUntrustedLink(link) + ", which is not followed"
               : error == ENOENT  ? "there is no such folder"
               : error == ENOTDIR ? "it is not a folder"
                                  : std::string("it cannot be opened (") + std::strerror(error) + ")";
@@ -333,6 +362,19 @@ int TrustedFolder::openOutput(const std::string& name, std::string& reason) cons
     return -1;
 }
 
+// [SECTION] Making a folder
+
+std::string makeFolderPath(const std::string& path, bool& made) {
+    Walk walk;
+    walk.makeMissing = true;
+    struct stat link {};
+    const int fd = openFollowingTrustedLinks(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC, link, &walk);
+    if (fd >= 0)
+        ::close(fd);
+    made = walk.madeLast;
+    return walk.makeError ? std::strerror(walk.makeError) : "";
+}
+
 // [SECTION] Names and words
 
 bool TrustedFolder::isName(const std::string& name) {
@@ -353,6 +395,12 @@ std::string describeUser(uid_t uid) {
     if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
         return std::string(found->pw_name) + ", uid " + std::to_string(uid);
     return "uid " + std::to_string(uid);
+}
+
+std::string describeUntrustedLink(const struct stat& link) {
+    if (!linkOwnerTaken(link.st_uid))
+        return "a link of another user (" + describeUser(link.st_uid) + ")";
+    return "a link that has other names too (hard links)";
 }
 
 const char* entryKind(mode_t mode) {

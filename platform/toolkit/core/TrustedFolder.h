@@ -10,8 +10,9 @@
 //   data.replace("settings.xml", ofBuffer(text), &why);
 //
 // The folder is opened once and judged on the open descriptor. A link on its path is followed
-// when it belongs to the running user or root (the operator's choice), never when it belongs to
-// another user, who could point it at any folder, also one only the running user may enter. Every later open,
+// when it belongs to the running user or root (the operator's choice) and has no other name,
+// never when it belongs to another user, who could point it at any folder, also one only the
+// running user may enter. Every later open,
 // rename and removal happens relative to that descriptor (openat and its kin), so neither a folder swapped in
 // above it nor another folder put at its path changes what is read or written.
 //
@@ -149,8 +150,19 @@ struct FolderAndName {
 };
 FolderAndName splitFolderAndName(const std::string& path);
 
+// Makes the folder at `path` and each missing folder above it, 0755 less the umask, walking the
+// path as TrustedFolder does: nothing is made where a link that is not followed leads. "" when
+// the walk reached the folder's place, else why not (as strerror says it); `made` tells whether
+// the folder itself was made. Whether what is there may be used is TrustedFolder's to say.
+std::string makeFolderPath(const std::string& path, bool& made);
+
 // "daemon, uid 1", or "uid 1234" for a user the user database does not know.
 std::string describeUser(uid_t uid);
+
+// Why a link is not followed, for messages: "a link of another user (daemon, uid 1)", or "a
+// link that has other names too (hard links)" for a link of the running user's or root's that
+// another user may have given a second name.
+std::string describeUntrustedLink(const struct stat& link);
 
 // What an entry of this mode (st_mode) is, for messages: "a file", "a link", "a folder",
 // "a FIFO", "a socket", "a device".

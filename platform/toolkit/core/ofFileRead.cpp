@@ -57,6 +57,8 @@ std::string TrustedFolder::whyNotTaken(const Entry& entry, const std::string& wa
         return unusable();
     if (entry.found == Entry::Found::Nothing)
         return "no such file";
+    if (entry.found == Entry::Found::OtherUsers && S_ISLNK(entry.info.st_mode))
+        return describeUntrustedLink(entry.info);
     if (entry.found == Entry::Found::OtherUsers)
         return std::string(entryKind(entry.info.st_mode)) + " of another user (" +
                describeUser(entry.info.st_uid) + ")";
