@@ -55,8 +55,7 @@ protected:
     static std::string brokenLine(const std::string& file) {
         return "\"" + file +
                "\" did not compile; the passes that use it draw nothing until it is put right and loaded "
-               "again (F5 in the front end's window; the tracking application loads its "
-               "shaders at start only)";
+               "again (F5 in the front end's window; the tracking application loads its shaders at start only)";
     }
 
     static constexpr const char* kShaders[] = {"pass.vert",          "amplify.frag", "depth_viewer.frag",
@@ -148,8 +147,7 @@ TEST_F(ShaderFaults, WhileAShaderIsBrokenThePassesThatUseItDrawNothing) {
             EXPECT_EQ(cv::countNonZero(output), 0);
             break;
         case Effect::OutputFrozen:
-            EXPECT_EQ(fetest::countDifferent(output, before, cv::Mat()), 0)
-                << "the mask of the table's frames";
+            EXPECT_EQ(fetest::countDifferent(output, before, cv::Mat()), 0) << "the mask of the table's frames";
             break;
         case Effect::DepthViewsEmpty:
             EXPECT_EQ(fetest::countDifferent(output, before, cv::Mat()), 0) << "the output is made as before";

@@ -34,6 +34,20 @@ protected:
         return st.st_mode & 07777;
     }
 
+    // A folder only root may enter, "root-only", and daemon's link to it in a sticky folder
+    // open to all, as one planted under a fixed name in /tmp; the link's path.
+    std::string plantDaemonsLinkToARootOnlyFolder() {
+        const std::string rootOnly = dir.file("root-only"), shared = dir.file("shared");
+        fs::create_directory(rootOnly);
+        ::chmod(rootOnly.c_str(), 0700);
+        fs::create_directory(shared);
+        EXPECT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const std::string planted = shared + "/q";
+        fs::create_directory_symlink(rootOnly, planted);
+        EXPECT_EQ(::lchown(planted.c_str(), kDaemon, kDaemon), 0);
+        return planted;
+    }
+
     std::string previousRoot = ofGetDataPathRoot();
     test::TempDir dir;
 };
@@ -165,14 +179,8 @@ TEST_F(DataFolder, AFolderOfAnotherUserOrOneOthersMayWriteIntoIsRefusedInOneLine
 TEST_F(DataFolder, AFolderReachedThroughAnotherUsersLinkIsRefusedInOneLineAndItsFilesSayNothing) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a link to another user";
-    const std::string rootOnly = dir.file("root-only"), shared = dir.file("shared");
-    fs::create_directory(rootOnly);
+    const std::string planted = plantDaemonsLinkToARootOnlyFolder();
     dir.write("root-only/settings.xml", "<ofxImGuiParameter/>");
-    fs::create_directory(shared);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    const std::string planted = shared + "/q";
-    fs::create_directory_symlink(rootOnly, planted);
-    ASSERT_EQ(::lchown(planted.c_str(), kDaemon, kDaemon), 0);
 
     test::LogCapture log;
     EXPECT_FALSE(prepareDataFolder(planted + "/"));
@@ -180,7 +188,7 @@ TEST_F(DataFolder, AFolderReachedThroughAnotherUsersLinkIsRefusedInOneLineAndIts
         ofXml xml;
         EXPECT_FALSE(xml.load(ofToDataPath(name))) << name;
     }
-    ASSERT_EQ(log.entries().size(), 1u) << log.entries().back().message;
+    ASSERT_EQ(log.entries().size(), 1u);
     EXPECT_EQ(
         log.entries()[0].message,
         "the data folder \"" + planted +
@@ -194,18 +202,11 @@ TEST_F(DataFolder, AFolderReachedThroughAnotherUsersLinkIsRefusedInOneLineAndIts
 TEST_F(DataFolder, AMissingFolderBelowAnotherUsersLinkIsNotMade) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a link to another user";
-    const std::string rootOnly = dir.file("root-only"), shared = dir.file("shared");
-    fs::create_directory(rootOnly);
-    ASSERT_EQ(::chmod(rootOnly.c_str(), 0700), 0);
-    fs::create_directory(shared);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    const std::string planted = shared + "/q";
-    fs::create_directory_symlink(rootOnly, planted);
-    ASSERT_EQ(::lchown(planted.c_str(), kDaemon, kDaemon), 0);
+    const std::string planted = plantDaemonsLinkToARootOnlyFolder();
 
     test::LogCapture log;
     EXPECT_FALSE(prepareDataFolder(planted + "/made/data"));
-    EXPECT_FALSE(fs::exists(rootOnly + "/made")) << "a folder was made through daemon's link";
+    EXPECT_FALSE(fs::exists(dir.file("root-only/made"))) << "a folder was made through daemon's link";
     ASSERT_EQ(log.entries().size(), 1u) << "no folder is said to be made";
     EXPECT_NE(log.entries()[0].message.find("is not used: its path leads through a link of another user"),
               std::string::npos)

@@ -39,11 +39,11 @@ TEST(Log, TextFromOutsideIsShownWithEveryByteOutsidePrintableAsciiAsHex) {
     const std::pair<std::string, std::string> cases[] = {
         {"127.0.0.1", "127.0.0.1"},
         {"data/clip 1.avi", "data/clip 1.avi"},
-        {"\x1b]0;owned\x07", "\\x1B]0;owned\\x07"}, // sets a terminal's title
-        {"\x1b[2J\x1b[H", "\\x1B[2J\\x1B[H"},       // clears the screen
+        {"\x1b]0;owned\x07", "\\x1B]0;owned\\x07"},   // sets a terminal's title
+        {"\x1b[2J\x1b[H", "\\x1B[2J\\x1B[H"},           // clears the screen
         {"one\ntwo\r\t", "one\\x0Atwo\\x0D\\x09"},
         {std::string("nul\0", 4), "nul\\x00"},
-        {"\x7f\x9b", "\\x7F\\x9B"}, // DEL, and CSI of 8-bit terminals
+        {"\x7f\x9b", "\\x7F\\x9B"},                      // DEL, and CSI of 8-bit terminals
         {"caf\xc3\xa9", "caf\\xC3\\xA9"},
         {"a\\x41", "a\\x5Cx41"}, // a backslash of the text cannot pass for an escape
         {"", ""},
@@ -60,9 +60,7 @@ TEST(Log, TheConsoleWritesNoByteThatCouldDriveTheTerminal) {
     std::streambuf* previousOut = std::cout.rdbuf(out.rdbuf());
     std::streambuf* previousErr = std::cerr.rdbuf(err.rdbuf());
     ofConsoleLoggerChannel channel;
-    channel.log(OF_LOG_ERROR, "mod\x1b[2J",
-                "the folder \"ev\x1b]0;PWNED\x07\" \xc2\x9b"
-                "2J\nnext\tline \\x41");
+    channel.log(OF_LOG_ERROR, "mod\x1b[2J", "the folder \"ev\x1b]0;PWNED\x07\" \xc2\x9b" "2J\nnext\tline \\x41");
     channel.log(OF_LOG_NOTICE, "", "caf\xc3\xa9\r");
     std::cout.rdbuf(previousOut);
     std::cerr.rdbuf(previousErr);

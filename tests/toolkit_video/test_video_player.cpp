@@ -71,8 +71,8 @@ TEST_F(VideoPlayerTest, PlaysAtTheVideosFrameRateAgainstTheClockAndLoops) {
     player.setLoopState(OF_LOOP_NORMAL);
     player.play();
     // Milliseconds since play -> the frame 30 fps reaches, wrapped at 12 frames.
-    const std::pair<int, int> steps[] = {{0, 0},    {20, 0},  {34, 1},  {100, 3},  {101, 3},
-                                         {367, 11}, {400, 0}, {500, 3}, {1000, 6}, {5034, 7}};
+    const std::pair<int, int> steps[] = {{0, 0},    {20, 0},   {34, 1},   {100, 3}, {101, 3},
+                                         {367, 11}, {400, 0},  {500, 3},  {1000, 6}, {5034, 7}};
     int shown = 0;
     for (auto [millis, frame] : steps) {
         clock.setMillis(1000 + uint64_t(millis));
@@ -216,10 +216,9 @@ TEST_F(VideoPlayerTest, APathWithControlCharactersIsNamedWithThemEscaped) {
     EXPECT_FALSE(player.load("clip\x1b]0;owned\x07.avi"));
     auto errors = log.at(OF_LOG_ERROR);
     ASSERT_EQ(errors.size(), 1u);
-    const std::string tried =
-        std::filesystem::weakly_canonical(dir.path()).string() + "/clip\\x1B]0;owned\\x07.avi";
-    EXPECT_EQ(errors[0].message,
-              "cannot load \"clip\\x1B]0;owned\\x07.avi\" (looked for \"" + tried + "\"): no such file");
+    const std::string tried = std::filesystem::weakly_canonical(dir.path()).string() + "/clip\\x1B]0;owned\\x07.avi";
+    EXPECT_EQ(errors[0].message, "cannot load \"clip\\x1B]0;owned\\x07.avi\" (looked for \"" + tried +
+                                     "\"): no such file");
     ofSetDataPathRoot(previous);
 }
 
@@ -233,9 +232,8 @@ TEST_F(VideoPlayerTest, AReasonThatNamesTheFolderShowsItEscaped) {
     auto errors = log.at(OF_LOG_ERROR);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].message.find_first_of("\x1b\x07"), std::string::npos) << errors[0].message;
-    EXPECT_NE(
-        errors[0].message.find(": the folder \"" + dir.path() + "/ev\\x1B]0;owned\\x07\" is not used: "),
-        std::string::npos)
+    EXPECT_NE(errors[0].message.find(": the folder \"" + dir.path() + "/ev\\x1B]0;owned\\x07\" is not used: "),
+              std::string::npos)
         << errors[0].message;
 }
 

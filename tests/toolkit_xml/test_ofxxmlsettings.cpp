@@ -103,17 +103,14 @@ TEST(OfxXmlSettings, AFileThatIsNotXmlIsToldWhatIsWrongWithIt) {
         std::string why;
     };
     auto text = [](const std::string& bytes) {
-        return
-            [bytes](const std::string& path) { return std::ofstream(path, std::ios::binary) << bytes, true; };
+        return [bytes](const std::string& path) { return std::ofstream(path, std::ios::binary) << bytes, true; };
     };
     std::vector<Case> cases = {
         {"empty", text(""), "not well-formed: it is empty"},
         {"white space", text(" \n\t\r\n"), "not well-formed: it holds nothing but white space"},
         {"plain text", text("  10 20 30 40\n"),
          "not well-formed: it begins with \"10 20 30 40\\x0A\", where XML begins with \"<\""},
-        {"controls of a terminal",
-         text("\xc2\x9b"
-              "2J\x1b]0;t\x07"),
+        {"controls of a terminal", text("\xc2\x9b" "2J\x1b]0;t\x07"),
          "not well-formed: it begins with \"\\xC2\\x9B2J\\x1B]0;t\\x07\", where XML begins with \"<\""},
         {"text before the root", text("x<CORNERS/>"),
          "not well-formed: it begins with \"x<CORNERS/>\", where XML begins with \"<\""},
@@ -147,8 +144,7 @@ TEST(OfxXmlSettings, ABinaryFileIsToldByHowItBegins) {
     ofxXmlSettings xml;
     EXPECT_FALSE(xml.load(dir.file("corners.xml")));
     ASSERT_EQ(log.entries().size(), 1u);
-    EXPECT_NE(log.entries()[0].message.find("not well-formed: it begins with \"\\x01\\x0F\\x1D"),
-              std::string::npos)
+    EXPECT_NE(log.entries()[0].message.find("not well-formed: it begins with \"\\x01\\x0F\\x1D"), std::string::npos)
         << log.entries()[0].message;
     EXPECT_EQ(log.entries()[0].message.find("document empty"), std::string::npos);
 }
@@ -167,8 +163,8 @@ TEST(OfxXmlSettings, SaveReplacesTheFileWholeOrLeavesTheOldOne) {
     // A write that fails half way (beyond a file-size limit, in a child process) fails the
     // save before the old file is touched.
     xml.setValue("M", std::string(200, 'm'));
-    test::FaultedSave run = test::saveUnder(test::WriteFault::FileSizeLimit, dir.path(),
-                                            [&] { return xml.save(dir.file("c.xml")); });
+    test::FaultedSave run =
+        test::saveUnder(test::WriteFault::FileSizeLimit, dir.path(), [&] { return xml.save(dir.file("c.xml")); });
     ASSERT_TRUE(run.ran) << run.problem;
     EXPECT_FALSE(run.result);
     ASSERT_EQ(run.log.size(), 1u);

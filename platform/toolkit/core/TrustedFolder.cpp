@@ -90,23 +90,22 @@ bool linkTaken(const struct stat& link) {
     return linkOwnerTaken(link.st_uid) && link.st_nlink == 1;
 }
 
-// How the walk of a path goes on at a name that is not there.
-struct Walk {
-    // Make a missing folder (0755 less the umask) and go on into it.
-    bool makeMissing = false;
-    // Set when the last part of the path was made.
+// What a walk that makes each missing folder on its way (0755 less the umask) did.
+struct Making {
+    // The last part of the path was made.
     bool madeLast = false;
-    // Why the walk could not reach the last part (an errno), when it was making folders.
-    int makeError = 0;
+    // Why the walk could not reach the last part (an errno); 0 when it did.
+    int error = 0;
 };
 
 // Opens `path` (relative to the folder `at`) as openat does with `flags`, but follows a link,
 // wherever it stands in the path, only when linkTaken says so: at any other link it stops with
 // EPERM, and `untrusted` is that link's status. The path is walked one part at a time, each
-// part looked at (O_PATH, so nothing is opened for reading) before the next. Returns the
-// descriptor, or -1 with errno set.
+// part looked at (O_PATH, so nothing is opened for reading) before the next; with `making`,
+// a missing part is made a folder where the walk stands. Returns the descriptor, or -1 with
+// errno set.
 int openFollowingTrustedLinks(int at, const std::string& path, int flags, struct stat& untrusted,
-                              Walk* walk = nullptr) {
+                              Making* making = nullptr) {
     std::deque<std::string> parts;
     prependParts(path, parts);
     int dir = ::openat(at, !path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -130,18 +129,18 @@ int openFollowingTrustedLinks(int at, const std::string& path, int flags, struct
             const int error = errno;
             if (step >= 0)
                 ::close(step);
-            if (!walk || !walk->makeMissing)
+            if (!making)
                 return fail(error);
             // Made where the walk stands, so nothing is made where a link of another user
             // leads; then looked at again, as whatever is at the name now.
             if (error == ENOENT && ++made <= 40 &&
                 (::mkdirat(dir, name.c_str(), 0755) == 0 || errno == EEXIST)) {
-                walk->madeLast = parts.empty();
+                making->madeLast = parts.empty();
                 parts.push_front(name);
                 continue;
             }
-            walk->makeError = error == ENOENT ? errno : error;
-            return fail(walk->makeError);
+            making->error = error == ENOENT ? errno : error;
+            return fail(making->error);
         }
         if (S_ISLNK(st.st_mode)) {
             const std::string target = readLink(step);
@@ -365,14 +364,13 @@ int TrustedFolder::openOutput(const std::string& name, std::string& reason) cons
 // [SECTION] Making a folder
 
 std::string makeFolderPath(const std::string& path, bool& made) {
-    Walk walk;
-    walk.makeMissing = true;
+    Making making;
     struct stat link {};
-    const int fd = openFollowingTrustedLinks(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC, link, &walk);
+    const int fd = openFollowingTrustedLinks(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC, link, &making);
     if (fd >= 0)
         ::close(fd);
-    made = walk.madeLast;
-    return walk.makeError ? std::strerror(walk.makeError) : "";
+    made = making.madeLast;
+    return making.error ? std::strerror(making.error) : "";
 }
 
 // [SECTION] Names and words

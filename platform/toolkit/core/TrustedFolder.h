@@ -12,9 +12,9 @@
 // The folder is opened once and judged on the open descriptor. A link on its path is followed
 // when it belongs to the running user or root (the operator's choice) and has no other name,
 // never when it belongs to another user, who could point it at any folder, also one only the
-// running user may enter. Every later open,
-// rename and removal happens relative to that descriptor (openat and its kin), so neither a folder swapped in
-// above it nor another folder put at its path changes what is read or written.
+// running user may enter. Every later open, rename and removal happens relative to that
+// descriptor (openat and its kin), so neither a folder swapped in above it nor another folder
+// put at its path changes what is read or written.
 //
 // A private folder (the default) is trusted when it belongs to the running user or to root
 // and no one else, neither its group nor other users, can write into it: the rule programs

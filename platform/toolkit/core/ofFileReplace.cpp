@@ -231,15 +231,17 @@ bool TrustedFolder::modeToKeep(const std::string& name, mode_t& mode, std::strin
         problem = std::string("cannot replace it: ") + entryKind(entry.st_mode) + ", not a regular file";
         return false;
     }
-    // A link is replaced, never written through; where links are followed, the file it leads
-    // to gives its bits.
-    struct stat file = entry;
-    if (S_ISLNK(entry.st_mode) &&
-        (!followsLinks() || !ownerTaken(entry.st_uid) || !statusAt(fd, name, 0, file, error)))
+    // A link is replaced, never written through; a file it leads to by the rules of a read (the
+    // links on the way, the file's owner) gives its bits.
+    if (S_ISLNK(entry.st_mode)) {
+        const Entry target = open(name);
+        if (target.found != Entry::Found::Taken)
+            return false;
+        entry = target.info;
+    }
+    if (!ownerTaken(entry.st_uid))
         return false;
-    if (!S_ISREG(file.st_mode) || !ownerTaken(file.st_uid))
-        return false;
-    mode = file.st_mode & 0777;
+    mode = entry.st_mode & 0777;
     return true;
 }
 

@@ -130,7 +130,7 @@ PlacedFile placeFile(const std::string& path);
 std::string unusedDataFolder(const PlacedFile& file);
 
 // The text written as ofBufferToFile writes it; a failure gives one error line under the
-// module: couldn't write "<path>" (<why>); the file there is left as it was.
+// module: couldn't write "<path>" (<why>); whatever was there is left as it was.
 bool writeFileOrLogError(const std::string& module, const std::string& path, const std::string& text);
 
 // The same for the file `name` of a folder that is open already; the line names it as

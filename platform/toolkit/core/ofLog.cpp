@@ -67,18 +67,12 @@ std::shared_ptr<ofBaseLoggerChannel> ofGetLoggerChannel() {
 
 std::string ofGetLogLevelName(ofLogLevel level) {
     switch (level) {
-    case OF_LOG_VERBOSE:
-        return "verbose";
-    case OF_LOG_NOTICE:
-        return "notice";
-    case OF_LOG_WARNING:
-        return "warning";
-    case OF_LOG_ERROR:
-        return "error";
-    case OF_LOG_FATAL_ERROR:
-        return "fatal";
-    case OF_LOG_SILENT:
-        return "silent";
+    case OF_LOG_VERBOSE: return "verbose";
+    case OF_LOG_NOTICE: return "notice";
+    case OF_LOG_WARNING: return "warning";
+    case OF_LOG_ERROR: return "error";
+    case OF_LOG_FATAL_ERROR: return "fatal";
+    case OF_LOG_SILENT: return "silent";
     }
     return "";
 }
@@ -99,9 +93,7 @@ ofLog::ofLog(ofLogLevel level) : ofLog(level, std::string(), ModuleTag{}) {}
 
 ofLog::ofLog(ofLogLevel level, std::string module, ModuleTag) : level(level), module(std::move(module)) {}
 
-ofLog::ofLog(ofLogLevel level, const std::string& message) : level(level) {
-    stream << message;
-}
+ofLog::ofLog(ofLogLevel level, const std::string& message) : level(level) { stream << message; }
 
 ofLog::ofLog(ofLogLevel level, const char* format, ...) : level(level) {
     va_list args;

@@ -36,13 +36,9 @@ uint64_t ofGetElapsedTimeMicros() {
     return rawMicros(s) - s.sourceOffset;
 }
 
-uint64_t ofGetElapsedTimeMillis() {
-    return ofGetElapsedTimeMicros() / 1000;
-}
+uint64_t ofGetElapsedTimeMillis() { return ofGetElapsedTimeMicros() / 1000; }
 
-float ofGetElapsedTimef() {
-    return float(double(ofGetElapsedTimeMicros()) / 1e6);
-}
+float ofGetElapsedTimef() { return float(double(ofGetElapsedTimeMicros()) / 1e6); }
 
 void ofResetElapsedTimeCounter() {
     TimeState& s = timeState();
@@ -60,15 +56,9 @@ void ofSetTimeSource(std::function<uint64_t()> microsSinceStart) {
     s.sourceOffset = 0;
 }
 
-int ofToInt(const std::string& text) {
-    return ofFromString<int>(text);
-}
-float ofToFloat(const std::string& text) {
-    return ofFromString<float>(text);
-}
-double ofToDouble(const std::string& text) {
-    return ofFromString<double>(text);
-}
+int ofToInt(const std::string& text) { return ofFromString<int>(text); }
+float ofToFloat(const std::string& text) { return ofFromString<float>(text); }
+double ofToDouble(const std::string& text) { return ofFromString<double>(text); }
 
 bool ofToBool(const std::string& text) {
     std::string t = ofToLower(ofTrim(text));

@@ -40,8 +40,8 @@ bool ofVideoPlayer::load(const std::string& path) {
     const int fd = ofOpenFile(file, problem, "a video file");
     if (fd < 0)
         return fail(path, problem), false;
-    const bool opened =
-        next->capture.open("/proc/self/fd/" + std::to_string(fd), cv::CAP_FFMPEG) && next->capture.isOpened();
+    const bool opened = next->capture.open("/proc/self/fd/" + std::to_string(fd), cv::CAP_FFMPEG) &&
+                        next->capture.isOpened();
     ::close(fd);
     if (!opened)
         return fail(path, "not a video that can be played"), false;
@@ -106,13 +106,9 @@ void ofVideoPlayer::play() {
     playStartMicros = ofGetElapsedTimeMicros() - uint64_t(std::llround(currentFrame * 1e6 / fps));
 }
 
-void ofVideoPlayer::stop() {
-    playing = false;
-}
+void ofVideoPlayer::stop() { playing = false; }
 
-bool ofVideoPlayer::isLoaded() const {
-    return decoder != nullptr;
-}
+bool ofVideoPlayer::isLoaded() const { return decoder != nullptr; }
 
 void ofVideoPlayer::update() {
     frameNew = false;
@@ -145,8 +141,8 @@ void ofVideoPlayer::advanceTo(int64_t target) {
     while (currentFrame < target) {
         // Frames that are skipped are only grabbed; the one to show is decoded.
         bool last = currentFrame + 1 == target;
-        bool ok =
-            last ? decoder->capture.read(decoder->frame) && !decoder->frame.empty() : decoder->capture.grab();
+        bool ok = last ? decoder->capture.read(decoder->frame) && !decoder->frame.empty()
+                       : decoder->capture.grab();
         if (ok) {
             ++currentFrame;
             continue;
