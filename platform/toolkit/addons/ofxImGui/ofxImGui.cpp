@@ -8,6 +8,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "TrickledInput.h"
 #include "TrustedFolder.h"
 #include "ofAppBaseWindow.h"
 #include "ofFileUtils.h"
@@ -42,6 +43,8 @@ private:
 
 } // namespace
 
+Gui::Gui() = default;
+
 Gui::~Gui() {
     exit();
 }
@@ -59,7 +62,8 @@ void Gui::setup() {
     window = glfwGetCurrentContext();
     if (!window)
         return;
-    if (!ImGui_ImplGlfw_InitForOpenGL(window, true)) {
+    // Without callbacks of its own: TrickledInput stands in their place.
+    if (!ImGui_ImplGlfw_InitForOpenGL(window, false)) {
         ofLogError("ofxImGui") << "couldn't bind ImGui to the window; running without it";
         window = nullptr;
         return;
@@ -68,7 +72,9 @@ void Gui::setup() {
         ofLogError("ofxImGui") << "couldn't start ImGui's OpenGL renderer; nothing will be drawn";
         ImGui_ImplGlfw_Shutdown();
         window = nullptr;
+        return;
     }
+    input = std::make_unique<TrickledInput>(window, context);
 }
 
 void Gui::begin() {
@@ -78,6 +84,7 @@ void Gui::begin() {
     if (window) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        input->takeFrame();
     } else {
         beginWithoutWindow();
     }
@@ -170,6 +177,7 @@ void Gui::exit() {
     iniName.clear();
     if (window) {
         ScopedContext current(window);
+        input.reset();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplGlfw_Shutdown();
         window = nullptr;
