@@ -137,9 +137,10 @@ void Gui::takeIniFile() {
     const FolderAndName place = splitFolderAndName(iniFile);
     auto folder = std::make_shared<const TrustedFolder>(place.folder);
     if (!folder->isTrusted() && !folder->isMissing()) {
-        ofLogWarning("ofxImGui") << "couldn't use \"" << iniFile << "\" (the folder \"" << place.folder
-                                 << "\" is not used: " << folder->refusal()
-                                 << "); the windows start where they are placed and their places are not saved";
+        ofLogWarning("ofxImGui")
+            << "couldn't use \"" << ofPrintableText(iniFile) << "\" (the folder \""
+            << ofPrintableText(place.folder) << "\" is not used: " << ofPrintableText(folder->refusal())
+            << "); the windows start where they are placed and their places are not saved";
         iniFile.clear();
         return;
     }
@@ -149,8 +150,8 @@ void Gui::takeIniFile() {
     if (file.read)
         ImGui::LoadIniSettingsFromMemory(file.buffer.getData(), file.buffer.size());
     else if (!file.missing)
-        ofLogWarning("ofxImGui") << "couldn't read \"" << iniFile << "\" (" << file.why
-                                 << "); the windows start where they are placed";
+        ofLogWarning("ofxImGui") << "couldn't read \"" << ofPrintableText(iniFile) << "\" ("
+                                 << ofPrintableText(file.why) << "); the windows start where they are placed";
 }
 
 void Gui::saveIniFile() {
