@@ -31,6 +31,7 @@
 #include <sstream>
 #include <string>
 
+#include "ofNumberText.h"
 #include "ofXmlParse.h"
 
 struct ofFileContents;
@@ -84,12 +85,10 @@ public:
 
     // The whole text of the first child of that name ("" when there is none).
     std::string getValue(const std::string& name) const;
-    // The child's text read by stream extraction (a value-initialised T when none).
-    template <class T> T getValue(const std::string& name) const {
-        T value{};
-        std::istringstream in(getValue(name));
-        in >> value;
-        return value;
+    // The number the child's text begins with, read as a stream extraction reads it
+    // (ofReadLeadingNumber); 0 when there is none.
+    template <ofLeadingNumberType T> T getValue(const std::string& name) const {
+        return ofReadLeadingNumber<T>(getValue(name)).value;
     }
     // Replaces the text of the first child of that name; false when there is none.
     bool setValue(const std::string& name, const std::string& text);
