@@ -30,9 +30,16 @@ ScriptTree::ScriptTree() {
                      fs::copy_options::copy_symlinks);
     }
     for (const char* name : kStandIns)
-        makeExecutable(stubs, name,
-                       std::string("#!/bin/sh\necho \"") + name + " $*\" >>\"" + stubs.file("calls.txt") +
-                           "\"\nexit 1\n");
+        makeExecutable(stubs, name, standIn(name, 1));
+}
+
+std::string ScriptTree::standIn(const std::string& program, int status) const {
+    return "#!/bin/sh\necho \"" + program + " $*\" >>\"" + stubs.file("calls.txt") + "\"\nexit " +
+           std::to_string(status) + "\n";
+}
+
+void ScriptTree::standInSucceeds(const std::string& program) const {
+    makeExecutable(stubs, program, standIn(program, 0));
 }
 
 ScriptTree::Run ScriptTree::run(const std::string& script, const std::vector<std::string>& args,

@@ -34,9 +34,13 @@ public:
     std::map<std::string, std::string> snapshot() const;
     // Replaces a script of the copy with one that does nothing and succeeds.
     void doNothingFor(const std::string& script) const;
+    // Makes the stand-in for a program (e.g. "cmake") succeed, still noting its calls.
+    void standInSucceeds(const std::string& program) const;
 
     test::TempDir tree;
 
 private:
+    std::string standIn(const std::string& program, int status) const;
+
     test::TempDir stubs, streams, temporary;
 };
