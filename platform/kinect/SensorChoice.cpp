@@ -24,7 +24,8 @@ SensorChoice chooseSensor(const char* value) {
     // The value comes from the environment: a line break or an escape in it is shown, never
     // printed as it is.
     ofLogError("kinect")
-        << "TACTILON_SENSOR=\"" << ofPrintableText(text) << "\" is not understood (" << ofPrintableText(reason)
+        << "TACTILON_SENSOR=\"" << ofPrintableText(text) << "\" is not understood ("
+        << ofPrintableText(reason)
         << "use synthetic, the default, none or fail:<step>:<code>[,...]); running without a "
            "sensor, as with none";
     choice.simulated = false;
