@@ -576,6 +576,40 @@ TEST_F(TrustTest, EachFolderOnTheWayBelowTheDataFolderIsJudged) {
     EXPECT_TRUE(fs::exists(elsewhere + "/inner/new.txt"));
 }
 
+// As nobody, in a data folder of its own: a folder of root's below it is taken, one of daemon's
+// refuses what lies below it.
+TEST_F(TrustTest, AnotherUserJudgesTheFoldersBelowItsDataFolderTheSameWay) {
+    const std::string data = folderIn(dir, "data", kNobody, 0755);
+    folderIn(dir, "data/roots", 0, 0755);
+    folderIn(dir, "data/daemons", kDaemon, 0755);
+    folderIn(dir, "data/daemons/inner", kNobody, 0755);
+    fileAt(data + "/roots/clip.txt", "root's", kNobody, 0644);
+    fileAt(data + "/daemons/inner/clip.txt", "planted", kNobody, 0644);
+    test::FaultedSave run = test::asAnotherUser([&] {
+        ScopedDataRoot root(data);
+        return ofReadFile(ofToDataPath("roots/clip.txt"), 1024).read &&
+               ofReadFile(ofToDataPath("daemons/inner/clip.txt"), 1024).why ==
+                   "the folder \"" + data + "/daemons/inner\" is not used: its path leads through \"" + data +
+                       "/daemons\", and it belongs to another user (daemon, uid 1)";
+    });
+    ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_TRUE(run.result);
+}
+
+// A stream's file made anew is writable by its owner alone whatever the umask, as a saved one is.
+TEST_F(TrustTest, AStreamsNewFileIsWritableByItsOwnerAloneWhateverTheUmask) {
+    const std::string folder = folderIn(dir, "out", 0, 0755);
+    const mode_t previous = ::umask(0);
+    std::string why;
+    const int fd = TrustedFolder(folder).openOutput("truth.csv", why);
+    ::umask(previous);
+    ASSERT_GE(fd, 0) << why;
+    ::close(fd);
+    struct stat st {};
+    ASSERT_EQ(::stat((folder + "/truth.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
 // [SECTION] Making a folder's path
 
 // What the walk came to, as it found it: nothing depends on a second look at the path.
