@@ -32,8 +32,8 @@ bool prepareDataFolder(const std::string& root) {
     ofSetDataPathRoot(root);
     // The root is kept with a trailing separator; the messages name the folder without it.
     const std::string folder = root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1) : root;
-    // The path comes from the environment: a line break or an escape in it is shown, never
-    // printed as it is.
+    // The path comes from the environment, and the reasons may name it: a line break or an
+    // escape in them is shown, never printed as it is.
     const std::string shown = ofPrintableText(folder);
     // A missing folder, and each missing one above it, is made writable by its owner alone: under
     // a umask of 002 the folder would be its group's too, and so refused, and under a umask of 0
@@ -47,11 +47,11 @@ bool prepareDataFolder(const std::string& root) {
         sayNotAFolder(shown);
         return false;
     case FolderPathMaking::Outcome::UntrustedLink:
-        sayRefused(shown, making.why, "");
+        sayRefused(shown, ofPrintableText(making.why), "");
         return false;
     case FolderPathMaking::Outcome::Failed:
-        ofLogError("tactilon") << "cannot make the data folder \"" << shown << "\" (" << making.why
-                               << "); nothing can be saved into it";
+        ofLogError("tactilon") << "cannot make the data folder \"" << shown << "\" ("
+                               << ofPrintableText(making.why) << "); nothing can be saved into it";
         return false;
     }
     if (making.made)
@@ -63,6 +63,6 @@ bool prepareDataFolder(const std::string& root) {
     if (data->isMissing())
         sayNotAFolder(shown);
     else
-        sayRefused(shown, data->refusal(), data->remedy());
+        sayRefused(shown, ofPrintableText(data->refusal()), ofPrintableText(data->remedy()));
     return false;
 }

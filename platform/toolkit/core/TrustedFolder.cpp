@@ -17,8 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "ofLog.h"
-
 namespace {
 
 std::string modeText(mode_t mode) {
@@ -239,8 +237,7 @@ TrustedFolder::TrustedFolder(const TrustedFolder& above, const std::string& belo
         missing = above.missing;
         remedyPath.clear();
         why = above.missing ? above.why
-                            : "it lies in \"" + ofPrintableText(above.folderPath) +
-                                  "\", which is not used: " + above.why;
+                            : "it lies in \"" + above.folderPath + "\", which is not used: " + above.why;
         return;
     }
     // A name at a time, each folder it leads to judged before the walk goes into it: a folder
@@ -265,7 +262,7 @@ TrustedFolder::TrustedFolder(const TrustedFolder& above, const std::string& belo
         if (!refused.empty()) {
             remedyPath = walked;
             if (!parts.empty())
-                refused = "its path leads through \"" + ofPrintableText(walked) + "\", and " + refused;
+                refused = "its path leads through \"" + walked + "\", and " + refused;
             take(next, std::move(refused));
             return;
         }
@@ -330,7 +327,7 @@ TrustedFolder::~TrustedFolder() {
 std::string TrustedFolder::remedy() const {
     if (remedyPath.empty())
         return "";
-    const std::string quoted = "\"" + ofPrintableText(remedyPath) + "\"";
+    const std::string quoted = "\"" + remedyPath + "\"";
     const passwd* self = ::getpwuid(::geteuid());
     const std::string user = self && self->pw_name ? self->pw_name : std::to_string(::geteuid());
     return "chown " + user + " " + quoted + " && chmod go-w " + quoted;
@@ -342,7 +339,7 @@ bool TrustedFolder::ownerTaken(uid_t owner) const {
 }
 
 std::string TrustedFolder::unusable() const {
-    return "the folder \"" + ofPrintableText(folderPath) + "\" is not used: " + why;
+    return "the folder \"" + folderPath + "\" is not used: " + why;
 }
 
 // [SECTION] Opening files

@@ -96,8 +96,8 @@ public:
     bool isMissing() const { return missing; }
     // Why it is not trusted: "it belongs to another user (daemon, uid 1)", "others can write
     // into it (mode 0777)", "there is no such folder", "its path leads through "/d/videos", and
-    // others can write into it (mode 0777)", ...; empty when it is. Paths in it are printable
-    // (ofPrintableText).
+    // others can write into it (mode 0777)", ...; empty when it is. Paths in it are as they
+    // are: a console line shows it through ofPrintableText, as every reason given here.
     const std::string& refusal() const { return why; }
     // The commands that make it trusted, for a folder refused for its owner or its mode:
     // chown root "/tmp/q" && chmod go-w "/tmp/q" (of the folder on the way that was refused).

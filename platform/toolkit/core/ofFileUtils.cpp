@@ -156,7 +156,7 @@ namespace {
 
 bool saidIfFailed(bool written, const std::string& module, const std::string& path, const std::string& why) {
     if (!written)
-        ofLogError(module) << "couldn't write \"" << ofPrintableText(path) << "\" (" << why
+        ofLogError(module) << "couldn't write \"" << ofPrintableText(path) << "\" (" << ofPrintableText(why)
                            << "); whatever was there is left as it was";
     return written;
 }
