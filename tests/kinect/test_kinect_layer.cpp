@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "FaultPlan.h"
@@ -141,6 +142,27 @@ TEST(SensorChoiceTest, ValuesChooseTheSourceAndUnknownOnesRunWithoutASensor) {
             for (const char* accepted : {"synthetic", "none", "fail:"})
                 EXPECT_NE(errors[0].message.find(accepted), std::string::npos) << errors[0].message;
         }
+    }
+}
+
+// A value of the environment is shown in its line with its line breaks and escapes as "\x0A"
+// and "\x1B": a value cannot forge a console line of its own nor drive the terminal.
+TEST(SensorChoiceTest, AValueWithALineBreakIsShownEscapedInItsOneLine) {
+    const std::string forged = "x\n[error] kinect: forged\r\x1b[2J";
+    const std::string shown = "x\\x0A[error] kinect: forged\\x0D\\x1B[2J";
+    const std::function<void()> choices[] = {
+        [&] { kinect::chooseSensor(forged.c_str()); },
+        [&] { kinect::chooseSensor(("fail:" + forged).c_str()); },
+        [&] { kinect::choosePace(forged.c_str()); },
+        [&] { kinect::chooseScene(forged.c_str()); },
+    };
+    for (const auto& choose : choices) {
+        test::LogCapture log;
+        choose();
+        ASSERT_EQ(log.entries().size(), 1u);
+        const std::string& message = log.entries()[0].message;
+        EXPECT_EQ(message.find_first_of("\n\r\x1b"), std::string::npos) << message;
+        EXPECT_NE(message.find(shown + "\""), std::string::npos) << message;
     }
 }
 
