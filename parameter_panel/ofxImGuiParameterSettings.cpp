@@ -546,7 +546,7 @@ bool ofxImGuiParameter::keepUnreadableFile(const std::string& path) {
     const bool older = std::filesystem::exists(std::filesystem::symlink_status(backup, ec));
     std::string why = file.why;
     // The copy takes the permissions of what was read: what only its owner could read stays so.
-    if (!file.read || !ofBufferToFile(backup, file, &why)) {
+    if (!file.read || !ofCopyToFile(backup, file, &why)) {
         ofLogError(logModule) << "\"" << path << "\" is not a settings file and couldn't be kept as \""
                               << backup << "\" (" << why << "); it is left as it is";
         return false;

@@ -11,8 +11,7 @@
 // made, or a path that names something else, is said once, with the reason; the program goes
 // on, and each save that then fails says why as well.
 //
-// A folder is used only when it belongs to the running user or to root and no one else can
-// write into it (TrustedFolder.h): another user's folder, or one that others may write into,
+// A folder is used only when TrustedFolder.h trusts it: one that another user could change
 // could hand the program any settings (where TUIO goes, which video it plays) and take what it
 // saves. Such a folder is refused in one error line that says why and how to put it right; the
 // program then runs on its defaults, reads nothing from it or from any folder below it, and

@@ -49,13 +49,10 @@ struct FrameTruth {
 
 // Writes ground truth rows to a CSV file, each line written out as it is made.
 //
-// The path is the operator's, in a folder that no one else can write: a regular file of the
-// running user (made when missing, emptied when there), a FIFO of the running user, or a
-// character device, as TrustedFolder::openOutput takes them. A link is never followed, so
-// nothing planted at the name can make the program write into another file; anything else
-// (another user's file, a file with other names, a folder another user owns or may write
-// into) is refused with the reason. It is opened without waiting, so a FIFO that no process
-// reads is refused at once instead of holding start-up, and it is written without waiting, so
+// The path is the operator's, opened by TrustedFolder::openOutput (TrustedFolder.h says what it
+// takes), so nothing planted at the name can make the program write into another file; what it
+// refuses is refused with the reason. A FIFO that no process reads is refused at once instead
+// of holding start-up, and the file is written without waiting, so
 // a reader that falls behind loses whole lines instead of holding the frame loop. (A reader
 // that goes away raises SIGPIPE, which the program ignores.) The first write that fails (a
 // full disk, a file-size limit, /dev/full, a FIFO's reader behind) is logged once under

@@ -28,7 +28,7 @@ OpenedSegment found(SegmentFound what, uid_t owner, std::string description) {
 
 // What an entry that is not taken is, for the operator.
 std::string described(const TrustedFolder::Entry& entry) {
-    if (entry.found == TrustedFolder::Entry::Found::OtherUsers)
+    if (entry.found == TrustedFolder::Found::OtherUsers)
         return describeOtherUsersEntry(entry.info.st_mode, entry.info.st_uid);
     if (entry.error == 0 || S_ISLNK(entry.info.st_mode))
         return entryKind(entry.info.st_mode);
@@ -55,16 +55,16 @@ OpenedSegment openOwnSegment(const std::string& shmName) {
     // A shared-memory name is "/" and the name of the entry in the folder.
     TrustedFolder::Entry entry = folder.open(shmName.substr(shmName.rfind('/') == 0 ? 1 : 0));
     switch (entry.found) {
-    case TrustedFolder::Entry::Found::Nothing:
+    case TrustedFolder::Found::Nothing:
         return found(SegmentFound::Nothing, 0, "nothing");
-    case TrustedFolder::Entry::Found::Taken: {
+    case TrustedFolder::Found::Taken: {
         OpenedSegment result = found(SegmentFound::Segment, entry.info.st_uid, "");
         result.fd = entry.release();
         return result;
     }
-    case TrustedFolder::Entry::Found::OtherUsers:
+    case TrustedFolder::Found::OtherUsers:
         return found(SegmentFound::OtherUsers, entry.info.st_uid, described(entry));
-    case TrustedFolder::Entry::Found::Unusable:
+    case TrustedFolder::Found::Unusable:
         break;
     }
     return found(SegmentFound::Unusable, entry.info.st_uid, described(entry));

@@ -263,7 +263,7 @@ TEST_F(FileTest, ASavesTemporaryFileIsItsOwnersAloneUntilItIsRenamed) {
          [&](std::string& why) { return ofBufferToFile(dir.file("readable.xml"), ofBuffer("newer"), &why); },
          "readable.xml", 0644},
         {"a copy",
-         [&](std::string& why) { return ofBufferToFile(dir.file("readable.xml.bak"), copied, &why); },
+         [&](std::string& why) { return ofCopyToFile(dir.file("readable.xml.bak"), copied, &why); },
          "readable.xml.bak", 0644},
     };
     for (const Case& c : cases) {
@@ -322,7 +322,7 @@ TEST_F(FileTest, ACopyTakesTheModeOfWhatWasReadNotTheOneOfTheFileItReplaces) {
     ASSERT_TRUE(original.read) << original.why;
     EXPECT_EQ(original.mode, 0600u);
     std::string why;
-    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml.bak"), original, &why)) << why;
+    ASSERT_TRUE(ofCopyToFile(dir.file("settings.xml.bak"), original, &why)) << why;
     EXPECT_EQ(modeOf(dir.file("settings.xml.bak")), 0600u);
     EXPECT_EQ(dir.read("settings.xml.bak"), "secret");
 }
@@ -338,7 +338,7 @@ TEST_F(FileTest, ACopysModeIsThatOfWhatWasReadNotOfWhatTheNameLeadsToLater) {
     ::chmod(dir.file("swapped").c_str(), 0644);
     ASSERT_EQ(::rename(dir.file("swapped").c_str(), dir.file("settings.xml").c_str()), 0);
     std::string why;
-    ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml.bak"), original, &why)) << why;
+    ASSERT_TRUE(ofCopyToFile(dir.file("settings.xml.bak"), original, &why)) << why;
     EXPECT_EQ(dir.read("settings.xml.bak"), "secret");
     EXPECT_EQ(modeOf(dir.file("settings.xml.bak")), 0600u);
 }

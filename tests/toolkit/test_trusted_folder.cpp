@@ -257,7 +257,7 @@ TEST_F(TrustTest, AFileThatItsGroupOrOthersMayWriteIsNotRead) {
                 ::close(fd);
         }
         const TrustedFolder trusted(folder);
-        EXPECT_EQ(trusted.open(name).found == TrustedFolder::Entry::Found::Taken, c.why.empty());
+        EXPECT_EQ(trusted.open(name).found == TrustedFolder::Found::Taken, c.why.empty());
     }
 
     // As nobody, in a folder of its own: its own file that others may write is refused too.

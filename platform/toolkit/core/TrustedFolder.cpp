@@ -1,5 +1,5 @@
-// The folder, its judgement, and the opening of the files in it (see TrustedFolder.h). Reading
-// whole files is in ofFileRead.cpp, replacing them in ofFileReplace.cpp.
+// The folder, its judgement, and the opening of the files in it (TrustedFolder.h). Its reading
+// of whole files is in TrustedFolderRead.cpp, its replacing of them in TrustedFolderReplace.cpp.
 
 #include "TrustedFolder.h"
 
@@ -74,13 +74,6 @@ std::string outputRefusal(const struct stat& st) {
     return std::string(entryKind(st.st_mode)) + ", not a file to write to";
 }
 
-// Whether a link of this owner may be followed: one of the running user's or root's leads
-// where one of them chose; one of another user's leads wherever that user chose, also into
-// folders only the running user may enter.
-bool linkOwnerTaken(uid_t owner) {
-    return owner == ::geteuid() || owner == 0;
-}
-
 // The parts of a path between its '/'s, "" and "." left out.
 void prependParts(const std::string& path, std::deque<std::string>& parts) {
     std::vector<std::string> found;
@@ -101,13 +94,6 @@ std::string readLink(int link) {
     return n > 0 && size_t(n) < target.size() ? std::string(target.data(), size_t(n)) : std::string();
 }
 
-// Whether a link may be followed: one of the running user's or root's, with no other name. A
-// second name of a link (where hard links are not protected, anyone may give one of root's
-// links a name in a folder open to all) is not its owner's choice at that place.
-bool linkTaken(const struct stat& link) {
-    return linkOwnerTaken(link.st_uid) && link.st_nlink == 1;
-}
-
 // What a walk that makes each missing folder on its way (0755 less the umask) did.
 struct Making {
     // The last part of the path was made.
@@ -117,7 +103,8 @@ struct Making {
 };
 
 // Opens `path` (relative to the folder `at`) as openat does with `flags`, but follows a link,
-// wherever it stands in the path, only when linkTaken says so: at any other link it stops with
+// wherever it stands in the path, only when it is taken (TrustedFolder::ownerTaken, and no
+// other name): at any other link it stops with
 // EPERM, and `untrusted` is that link's status. The path is walked one part at a time, each
 // part looked at (O_PATH, so nothing is opened for reading) before the next; with `making`,
 // a missing part is made a folder where the walk stands. Returns the descriptor, or -1 with
@@ -163,7 +150,9 @@ int openFollowingTrustedLinks(int at, const std::string& path, int flags, struct
         if (S_ISLNK(st.st_mode)) {
             const std::string target = readLink(step);
             ::close(step);
-            if (!linkTaken(st)) {
+            // A second name of a link (where hard links are not protected, anyone may give one
+            // of root's links a name in a folder open to all) is not its owner's choice there.
+            if (!TrustedFolder::ownerTaken(st.st_uid, TrustedFolder::Sharing::Private) || st.st_nlink != 1) {
                 untrusted = st;
                 return fail(EPERM);
             }
@@ -333,8 +322,7 @@ std::string TrustedFolder::remedy() const {
     return "chown " + user + " " + quoted + " && chmod go-w " + quoted;
 }
 
-bool TrustedFolder::ownerTaken(uid_t owner) const {
-    // In a shared folder anyone can put anything beside the user's entries, also root.
+bool TrustedFolder::ownerTaken(uid_t owner, Sharing sharing) {
     return owner == ::geteuid() || (owner == 0 && sharing == Sharing::Private);
 }
 
@@ -347,12 +335,12 @@ std::string TrustedFolder::unusable() const {
 TrustedFolder::Entry TrustedFolder::open(const std::string& name) const {
     Entry entry;
     if (!trusted) {
-        entry.found = missing ? Entry::Found::Nothing : Entry::Found::Unusable;
+        entry.found = missing ? Found::Nothing : Found::Unusable;
         entry.error = missing ? ENOENT : EPERM;
         return entry;
     }
     if (!isName(name)) {
-        entry.found = Entry::Found::Unusable;
+        entry.found = Found::Unusable;
         entry.error = EINVAL;
         return entry;
     }
@@ -368,27 +356,27 @@ TrustedFolder::Entry TrustedFolder::open(const std::string& name) const {
             // A link of another user on the way (one left by whoever owned the folder before,
             // or one at which a link of the folder's owner points): not followed.
             entry.info = link;
-            entry.found = Entry::Found::OtherUsers;
+            entry.found = Found::OtherUsers;
             return entry;
         }
         // What could not be opened is looked up by its name only to say what it is.
         if (::fstatat(fd, name.c_str(), &entry.info, followsLinks() ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
-            entry.found = errno == ENOENT ? Entry::Found::Nothing : Entry::Found::Unusable;
+            entry.found = errno == ENOENT ? Found::Nothing : Found::Unusable;
             entry.info = {};
             return entry;
         }
-        entry.found = ownerTaken(entry.info.st_uid) ? Entry::Found::Unusable : Entry::Found::OtherUsers;
+        entry.found = ownerTaken(entry.info.st_uid, sharing) ? Found::Unusable : Found::OtherUsers;
         return entry;
     }
     if (::fstat(opened, &entry.info) != 0) {
         entry.error = errno;
-        entry.found = Entry::Found::Unusable;
-    } else if (!ownerTaken(entry.info.st_uid)) {
-        entry.found = Entry::Found::OtherUsers;
+        entry.found = Found::Unusable;
+    } else if (!ownerTaken(entry.info.st_uid, sharing)) {
+        entry.found = Found::OtherUsers;
     } else if (!S_ISREG(entry.info.st_mode) || !othersMayWrite(entry.info).empty()) {
-        entry.found = Entry::Found::Unusable;
+        entry.found = Found::Unusable;
     } else {
-        entry.found = Entry::Found::Taken;
+        entry.found = Found::Taken;
         entry.fd = opened;
         return entry;
     }
@@ -527,7 +515,7 @@ std::string describeUser(uid_t uid) {
 }
 
 std::string describeUntrustedLink(const struct stat& link) {
-    if (!linkOwnerTaken(link.st_uid))
+    if (!TrustedFolder::ownerTaken(link.st_uid, TrustedFolder::Sharing::Private))
         return "a link of another user (" + describeUser(link.st_uid) + ")";
     return "a link that has other names too (hard links)";
 }

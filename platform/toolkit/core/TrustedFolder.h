@@ -53,15 +53,17 @@ class TrustedFolder {
 public:
     enum class Sharing { Private, Shared };
 
+    // What a name holds, for every reader of a file or a shared segment.
+    enum class Found {
+        Nothing,    // no entry under the name (also a link to nothing, where links are followed)
+        Taken,      // a regular file that may be read: `fd` is open, read-only and non-blocking
+        OtherUsers, // an entry of another user: a file, a link or anything else
+        Unusable,   // an entry of the running user (or root) that is no regular file, a
+                    // link where none is followed, or one that cannot be opened (`error`)
+    };
+
     // What a name holds, opened for reading.
     struct Entry {
-        enum class Found {
-            Nothing,    // no entry under the name (also a link to nothing, where links are followed)
-            Taken,      // a regular file that may be read: `fd` is open, read-only and non-blocking
-            OtherUsers, // an entry of another user: a file, a link or anything else
-            Unusable,   // an entry of the running user (or root) that is no regular file, a
-                        // link where none is followed, or one that cannot be opened (`error`)
-        };
         Found found = Found::Nothing;
         int fd = -1;
         // Of the descriptor; when nothing could be opened, of the entry itself, looked up only
@@ -108,6 +110,11 @@ public:
     int descriptor() const { return fd; }
     // Whether `name` is one name in a folder: not empty, no '/', neither "." nor "..".
     static bool isName(const std::string& name);
+    // Whether an entry (or a link) of this owner is taken in a folder of this sharing: the
+    // running user's, and root's in a private folder. In a shared folder anyone can put anything
+    // beside the user's entries, root's too. A link is followed only in a private folder, and
+    // only when it has no other name as well.
+    static bool ownerTaken(uid_t owner, Sharing sharing);
 
     Entry open(const std::string& name) const;
     // Why an entry was not taken, for the operator: "no such file", "a file of another user
@@ -123,12 +130,34 @@ public:
     // file of a folder that is not there, is told apart from a refused one.
     ofFileContents read(const std::string& name, size_t maxBytes) const;
 
-    // Replaces the file `name` with the buffer, as a whole or not at all (see ofBufferToFile).
+    // Replaces the file `name` with the buffer, as a whole or not at all:
+    // - the bytes go to a new file beside it, "<name>.tmp-" and 12 random hexadecimal digits,
+    //   made exclusively (never through a link, never over anything that is there), flushed to
+    //   the disk and renamed over the target; so a write that fails (a full disk, a file-size
+    //   limit, a read-only folder) or is cut short (a crash, a power cut) leaves the old file
+    //   whole;
+    // - what earlier saves of the same file left when they were cut short ("<name>.tmp" and a
+    //   process number, or a name of the form above that no running save holds) is removed
+    //   first, when it is a regular file of the running user; nothing else is;
+    // - a link at `name` is replaced by the new file, never written through: the file it points
+    //   to is left as it was. A folder, FIFO, device or socket there is not replaced: the write
+    //   fails;
+    // - the new file is the running user's and keeps the permission bits of the file it replaces
+    //   (of the one a link there points to), asked of a descriptor of that file, when that is a
+    //   regular file of the running user or root, less the write bits of its group and others:
+    //   what the program writes is writable by its owner alone, as a file that others may write
+    //   is not read. Else it gets 0644 less the umask (newFileMode);
+    // - the new file is readable and writable by its owner alone (0600) until it is written and
+    //   flushed: no other user can open it, and so none can hold it locked, whatever the umask. It
+    //   gets its final bits just before the rename.
+    // Returns whether it succeeded; on failure `why`, when given, names the step and the reason,
+    // as in "cannot write: File too large".
     bool replace(const std::string& name, const ofBuffer& buffer, std::string* why) const;
     // The same with a copy of what was read (a backup): its bytes, and the permission bits of
     // the descriptor they were read from, so that the copy is never readable by more users
-    // than the original.
-    bool replace(const std::string& name, const ofFileContents& copied, std::string* why) const;
+    // than the original. A name of its own, so that a buffer (`copied.buffer`) passed by
+    // mistake cannot quietly give the copy a new file's bits.
+    bool replaceWithCopy(const std::string& name, const ofFileContents& copied, std::string* why) const;
 
     // Opens `name` to write a stream of lines to, never through a link and never waiting (a
     // FIFO that no process reads is refused at once). Taken are: a regular file of the running
@@ -139,7 +168,6 @@ public:
 
 private:
     bool followsLinks() const { return sharing == Sharing::Private; }
-    bool ownerTaken(uid_t owner) const;
     // Why nothing can be done in the folder: "the folder "/tmp/q" is not used: ...".
     std::string unusable() const;
     // The permission bits a save takes from what is at the name, if any; `problem` says why the

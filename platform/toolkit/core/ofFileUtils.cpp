@@ -1,6 +1,7 @@
 #include "ofFileUtils.h"
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include "TrustedFolder.h"
@@ -152,7 +153,61 @@ bool removeFile(const std::string& path, bool relativeToData) {
 
 } // namespace ofFile
 
+// [SECTION] Reading
+
+ofFileContents ofReadFile(const std::string& path, size_t maxBytes) {
+    const of::priv::PlacedFile file = of::priv::placeFile(path);
+    // The start said once why the data folder is not used; the program goes on as if its
+    // files were missing.
+    if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty()) {
+        ofFileContents contents;
+        contents.missing = true;
+        contents.inUnusedDataFolder = true;
+        contents.why = std::move(unused);
+        return contents;
+    }
+    return file.folder->read(file.name, maxBytes);
+}
+
+int ofOpenFile(const std::string& path, std::string& why, const std::string& wanted) {
+    const of::priv::PlacedFile file = of::priv::placeFile(path);
+    why = of::priv::unusedDataFolder(file);
+    if (!why.empty())
+        return -1;
+    TrustedFolder::Entry entry = file.folder->open(file.name);
+    if (entry.found == TrustedFolder::Found::Taken)
+        return entry.release();
+    why = file.folder->whyNotTaken(entry, wanted);
+    return -1;
+}
+
+ofBuffer ofBufferFromFile(const std::string& path, size_t maxBytes) {
+    return ofReadFile(path, maxBytes).buffer;
+}
+
+std::string ofFileSizeText(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= (1u << 10) && bytes % (1u << 10) == 0)
+        return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// [SECTION] Writing
+
 namespace {
+
+// The save of a path in the data folder that is not used says why in the data folder's words.
+bool replaceAt(const std::string& path,
+               const std::function<bool(const TrustedFolder&, const std::string&)>& save, std::string* why) {
+    const of::priv::PlacedFile file = of::priv::placeFile(path);
+    if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty()) {
+        if (why)
+            *why = std::move(unused);
+        return false;
+    }
+    return save(*file.folder, file.name);
+}
 
 bool saidIfFailed(bool written, const std::string& module, const std::string& path, const std::string& why) {
     if (!written)
@@ -162,6 +217,24 @@ bool saidIfFailed(bool written, const std::string& module, const std::string& pa
 }
 
 } // namespace
+
+bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why) {
+    return replaceAt(
+        path,
+        [&](const TrustedFolder& folder, const std::string& name) {
+            return folder.replace(name, buffer, why);
+        },
+        why);
+}
+
+bool ofCopyToFile(const std::string& path, const ofFileContents& copied, std::string* why) {
+    return replaceAt(
+        path,
+        [&](const TrustedFolder& folder, const std::string& name) {
+            return folder.replaceWithCopy(name, copied, why);
+        },
+        why);
+}
 
 bool of::priv::writeFileOrLogError(const std::string& module, const std::string& path,
                                    const std::string& text) {

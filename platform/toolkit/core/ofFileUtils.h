@@ -41,14 +41,10 @@ private:
 
 // [SECTION] Reading
 
-// What reading a whole file found. Files are read from their folder by the rules of
-// TrustedFolder.h: only regular files of the running user or root that no one else may write,
-// in a folder that no one else can write (a link is followed to such a file); a folder, a
-// FIFO, a device, a socket, a file of another user or one that its group or others may write
-// is refused without being read, and a FIFO is never waited on; so is
-// a file bigger than the limit its reader gives, which no real file of its kind reaches. A
-// missing file (also a link to nothing) is told from a refused one, since most readers pass
-// over a missing file without a word.
+// What reading a whole file found. Files are read from their folder by the rule of
+// TrustedFolder.h (TrustedFolder::read), within the limit their reader gives, which no real
+// file of its kind reaches. A missing file (also a link to nothing) is told from a refused
+// one, since most readers pass over a missing file without a word.
 struct ofFileContents {
     bool read = false;
     bool missing = false;
@@ -78,34 +74,15 @@ std::string ofFileSizeText(size_t bytes);
 
 // [SECTION] Writing
 
-// Replaces the file at `path` with the buffer, as a whole or not at all, in a folder that is
-// trusted (TrustedFolder.h):
-// - the bytes go to a new file beside it, "<name>.tmp-" and 12 random hexadecimal digits,
-//   made exclusively (never through a link, never over anything that is there), flushed to
-//   the disk and renamed over the target; so a write that fails (a full disk, a file-size
-//   limit, a read-only folder) or is cut short (a crash, a power cut) leaves the old file
-//   whole;
-// - what earlier saves of the same file left when they were cut short ("<name>.tmp" and a
-//   process number, or a name of the form above that no running save holds) is removed
-//   first, when it is a regular file of the running user; nothing else is;
-// - a link at `path` is replaced by the new file, never written through: the file it points
-//   to is left as it was. A folder, FIFO, device or socket there is not replaced: the write
-//   fails;
-// - the new file is the running user's and keeps the permission bits of the file it replaces
-//   (of the one a link there points to), asked of a descriptor of that file, when that is a
-//   regular file of the running user or root, less the write bits of its group and others:
-//   what the program writes is writable by its owner alone, as a file that others may write
-//   is not read. Else it gets 0644 less the umask (newFileMode);
-// - the new file is readable and writable by its owner alone (0600) until it is written and
-//   flushed: no other user can open it, and so none can hold it locked, whatever the umask. It
-//   gets its final bits just before the rename.
-// Returns whether it succeeded; on failure `why`, when given, names the step and the reason,
-// as in "cannot write: File too large".
+// Replaces the file at `path` with the buffer, as a whole or not at all, in its folder as
+// TrustedFolder::replace does (TrustedFolder.h); the new file keeps the bits of the file it
+// replaces, or gets a new file's. Returns whether it succeeded; on failure `why`, when given,
+// names the step and the reason, as in "cannot write: File too large".
 bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why = nullptr);
-// The same, for a copy of what was read (a backup): the new file takes the permission bits of
-// the descriptor `copied` was read from, so that a copy is never readable by more users than
-// the original.
-bool ofBufferToFile(const std::string& path, const ofFileContents& copied, std::string* why);
+// The same for a copy of what was read (a backup), as TrustedFolder::replaceWithCopy does: the
+// new file takes the permission bits of the descriptor `copied` was read from, so that a copy
+// is never readable by more users than the original.
+bool ofCopyToFile(const std::string& path, const ofFileContents& copied, std::string* why);
 
 namespace ofFilePath {
 // The folder that holds the path, with a trailing separator. A relative path is first

@@ -9,8 +9,8 @@
 //
 // Includes: a line `#pragma include "name"` (or <name>) is replaced by the file of that name,
 // relative to the folder given with the source (to the including file's folder when nested).
-// A file is included once per stage; a missing file, one that is not a regular file or is
-// bigger than maxFileBytes, and nesting deeper than 32 levels are logged and their lines
+// A file is included once per stage; a missing file, one that is refused (TrustedFolder.h) or
+// is bigger than maxFileBytes, and nesting deeper than 32 levels are logged and their lines
 // dropped.
 //
 // Loaded and linked: a stage that fails to compile is kept, and linkProgram marks the program

@@ -21,8 +21,8 @@
 // out as ofXmlWrite.h says: one element per line, four spaces per level, text that reads back
 // unchanged.
 //
-// Failures: a file that is missing, unreadable, not a regular file (a folder, a FIFO, a
-// device), bigger than maxFileBytes, not well-formed (including trailing garbage, several
+// Failures: a file that is missing, refused (TrustedFolder.h: a folder, a FIFO, a device, ...),
+// bigger than maxFileBytes, not well-formed (including trailing garbage, several
 // root elements and nesting deeper than maxDepth) or without a root element leaves an empty
 // document and logs one error line under "ofXml" that says which; nothing throws.
 // Element names that XML cannot hold are refused. Costs are linear in the document size.

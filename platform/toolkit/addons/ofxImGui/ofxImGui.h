@@ -19,13 +19,11 @@
 // drawn; input then comes only from what the caller puts into ImGui's IO.
 //
 // ImGui's record of its window settings, "imgui.ini" in the working folder (io.IniFilename),
-// is read and written here instead of by ImGui, by the toolkit's rules for files
-// (TrustedFolder.h): its folder is opened once, at the first frame, and used only when no one
-// else can write into it (else that is said once and ImGui keeps no file); the file is read
-// then only when it is a regular file of the running user or root of at most maxIniFileBytes
-// (anything else is said once and passed over), and written into that same open folder, whole,
-// through a temporary file that no planted link can redirect, whenever ImGui asks and at
-// exit(); a failed write is logged. A caller that empties io.IniFilename before the first
+// is read and written here instead of by ImGui, by the toolkit's rule for files
+// (TrustedFolder.h): its folder is opened once, at the first frame (one that is not trusted is
+// said once and ImGui keeps no file); the file is read of at most maxIniFileBytes (one that is
+// refused is said once and passed over), and replaced in that same open folder whenever ImGui
+// asks and at exit(); a failed write is logged. A caller that empties io.IniFilename before the first
 // frame keeps ImGui away from any file.
 // Cost: the frame's widgets plus one draw call per ImGui clip rectangle; the renderer saves
 // and restores the GL state it touches. Failures: a renderer that cannot start is logged

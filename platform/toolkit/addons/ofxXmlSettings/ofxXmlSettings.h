@@ -21,7 +21,7 @@
 // gives the default.
 //
 // Files: load reads through the toolkit's XML guards (ofXmlParse.h); a missing file fails
-// quietly (a file that is not there yet is no error); one that is not a regular file, is
+// quietly (a file that is not there yet is no error); one that is refused (TrustedFolder.h), is
 // bigger than ofXmlMaxFileBytes, is not well-formed or nests too deep fails with one warning
 // under "ofxXmlSettings" that says which; either way the document is left empty. save writes
 // the document as every XML file of the program is written (ofXmlWrite.h: four blanks per

@@ -1,4 +1,4 @@
-// Replacing a file as a whole: a new file beside it, renamed over it (see ofBufferToFile).
+// Replacing a file as a whole: a new file beside it, renamed over it (TrustedFolder::replace).
 //
 // Everything happens relative to the trusted folder, opened once, so the folder cannot be
 // swapped for another under a save. The temporary file is made with O_EXCL | O_NOFOLLOW under
@@ -242,11 +242,11 @@ bool TrustedFolder::modeToKeep(const std::string& name, mode_t& mode, std::strin
     // links on the way, the file's owner) gives its bits.
     if (S_ISLNK(entry.st_mode)) {
         const Entry target = open(name);
-        if (target.found != Entry::Found::Taken)
+        if (target.found != Found::Taken)
             return false;
         entry = target.info;
     }
-    if (!ownerTaken(entry.st_uid))
+    if (!ownerTaken(entry.st_uid, sharing))
         return false;
     mode = entry.st_mode & 0777;
     return true;
@@ -308,43 +308,8 @@ bool TrustedFolder::replace(const std::string& name, const ofBuffer& buffer, std
     return replaceWith(name, buffer, nullptr, why);
 }
 
-bool TrustedFolder::replace(const std::string& name, const ofFileContents& copied, std::string* why) const {
+bool TrustedFolder::replaceWithCopy(const std::string& name, const ofFileContents& copied,
+                                    std::string* why) const {
     const mode_t mode = copied.mode;
     return replaceWith(name, copied.buffer, &mode, why);
-}
-
-// [SECTION] The file API
-
-namespace {
-
-// The save of a path in the data folder that is not used says why in the data folder's words.
-bool replaceAt(const std::string& path,
-               const std::function<bool(const TrustedFolder&, const std::string&)>& save, std::string* why) {
-    const of::priv::PlacedFile file = of::priv::placeFile(path);
-    if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty()) {
-        if (why)
-            *why = std::move(unused);
-        return false;
-    }
-    return save(*file.folder, file.name);
-}
-
-} // namespace
-
-bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why) {
-    return replaceAt(
-        path,
-        [&](const TrustedFolder& folder, const std::string& name) {
-            return folder.replace(name, buffer, why);
-        },
-        why);
-}
-
-bool ofBufferToFile(const std::string& path, const ofFileContents& copied, std::string* why) {
-    return replaceAt(
-        path,
-        [&](const TrustedFolder& folder, const std::string& name) {
-            return folder.replace(name, copied, why);
-        },
-        why);
 }

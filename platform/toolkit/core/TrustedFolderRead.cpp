@@ -1,8 +1,5 @@
-// Reading whole files: regular files only, of the running user or root and writable by their
-// owner alone, each within its reader's size limit.
-//
-// The file is opened first, without waiting (a FIFO never holds the reader) and only then asked
-// what it is, so a name swapped for a device in between is refused, not read.
+// TrustedFolder's reading of whole files, by the rule of TrustedFolder.h, each within its
+// reader's size limit.
 
 #include <unistd.h>
 
@@ -55,11 +52,11 @@ ofFileContents readAll(int fd, size_t maxBytes) {
 std::string TrustedFolder::whyNotTaken(const Entry& entry, const std::string& wanted) const {
     if (!trusted && !missing)
         return unusable();
-    if (entry.found == Entry::Found::Nothing)
+    if (entry.found == Found::Nothing)
         return "no such file";
-    if (entry.found == Entry::Found::OtherUsers && S_ISLNK(entry.info.st_mode))
+    if (entry.found == Found::OtherUsers && S_ISLNK(entry.info.st_mode))
         return describeUntrustedLink(entry.info);
-    if (entry.found == Entry::Found::OtherUsers)
+    if (entry.found == Found::OtherUsers)
         return std::string(entryKind(entry.info.st_mode)) + " of another user (" +
                describeUser(entry.info.st_uid) + ")";
     if (entry.error == EACCES)
@@ -78,9 +75,9 @@ ofFileContents TrustedFolder::read(const std::string& name, size_t maxBytes) con
     if (!trusted)
         return missing ? missingFile() : refused(unusable());
     const Entry entry = open(name);
-    if (entry.found == Entry::Found::Nothing)
+    if (entry.found == Found::Nothing)
         return missingFile();
-    if (entry.found != Entry::Found::Taken)
+    if (entry.found != Found::Taken)
         return refused(whyNotTaken(entry));
     if (uint64_t(entry.info.st_size) > maxBytes)
         return refused("bigger than the limit of " + ofFileSizeText(maxBytes));
@@ -88,40 +85,4 @@ ofFileContents TrustedFolder::read(const std::string& name, size_t maxBytes) con
     if (contents.read)
         contents.mode = entry.info.st_mode & 0777;
     return contents;
-}
-
-ofFileContents ofReadFile(const std::string& path, size_t maxBytes) {
-    const of::priv::PlacedFile file = of::priv::placeFile(path);
-    // The start said once why the data folder is not used; the program goes on as if its
-    // files were missing.
-    if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty()) {
-        ofFileContents contents = missingFile(std::move(unused));
-        contents.inUnusedDataFolder = true;
-        return contents;
-    }
-    return file.folder->read(file.name, maxBytes);
-}
-
-int ofOpenFile(const std::string& path, std::string& why, const std::string& wanted) {
-    const of::priv::PlacedFile file = of::priv::placeFile(path);
-    why = of::priv::unusedDataFolder(file);
-    if (!why.empty())
-        return -1;
-    TrustedFolder::Entry entry = file.folder->open(file.name);
-    if (entry.found == TrustedFolder::Entry::Found::Taken)
-        return entry.release();
-    why = file.folder->whyNotTaken(entry, wanted);
-    return -1;
-}
-
-ofBuffer ofBufferFromFile(const std::string& path, size_t maxBytes) {
-    return ofReadFile(path, maxBytes).buffer;
-}
-
-std::string ofFileSizeText(size_t bytes) {
-    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0)
-        return std::to_string(bytes >> 20) + " MiB";
-    if (bytes >= (1u << 10) && bytes % (1u << 10) == 0)
-        return std::to_string(bytes >> 10) + " KiB";
-    return std::to_string(bytes) + " bytes";
 }
