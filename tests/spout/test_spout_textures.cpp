@@ -17,6 +17,7 @@
 #include "SenderName.h"
 #include "SharedFrameReader.h"
 #include "ShmOpens.h"
+#include "ShmToItself.h"
 #include "SpoutReceiver.h"
 #include "SpoutSender.h"
 #include "TexturePixels.h"
@@ -332,10 +333,10 @@ TEST_F(SpoutTextureTest, AGoneSenderIsReportedOnceAndCanBeJoinedAgainWhenBack) {
 }
 
 TEST_F(SpoutTextureTest, AnEmptyNameJoinsTheFirstLiveSenderAndLearnsItsName) {
-    // "\x01" sorts before every name other tests publish; the lock keeps out the other tests
+    // "\x01" sorts before every name other tests publish; ctest keeps out the other tests
     // that rely on it.
-    test::FirstSenderLock lock;
-    ASSERT_TRUE(lock.held());
+    test::ShmToItself shm;
+    ASSERT_TRUE(shm.held()) << shm.why();
     // Both stand for senders of other processes: this process's own are never joined so.
     std::string first = "\x01" + test::uniqueSenderName("first"), second = "\x02" + test::uniqueSenderName("2nd");
     auto forge = [](test::SegmentForge& segment, uint32_t width, uint32_t height) {
@@ -537,3 +538,4 @@ TEST_F(SpoutTextureTest, ANamedSenderOfAnotherUserIsNotTakenAndSaysWhyOnce) {
               "[SpoutReceiver] '" + name + "' is not taken: it is a file of another user (nobody, uid 65534); only "
               "senders of this user are taken\n");
 }
+
