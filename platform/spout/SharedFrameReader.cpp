@@ -179,6 +179,12 @@ bool SharedFrameReader::readHeader(SharedFrameHeader& out) {
         error = "cannot inspect the segment";
         return false;
     }
+    // Asked at every read: a segment made writable for others since it was opened is no
+    // longer this user's alone.
+    if (std::string writers = refusalOfWriters(info.st_mode); !writers.empty()) {
+        error = writers;
+        return false;
+    }
     if (!readAll(fd, &out, sizeof out, 0)) {
         error = "the segment is shorter than a header";
         return false;

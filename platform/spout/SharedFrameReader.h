@@ -17,8 +17,10 @@
 // so a caller that hands in the same buffer every time allocates only at its first two
 // frames of a size, and nothing per frame after that.
 //
-// Only segments of this process's own user are read (SegmentFile.h): another user's is
-// refused on open, and a sender's segment replaced by one of another user counts as gone.
+// Only segments of this process's own user are read (SegmentFile.h), and only while no one
+// else may write them: another user's, or one its group or others may write, is refused on
+// open; a sender's segment replaced by one of another user, or made writable for others,
+// counts as gone.
 // The registry of the senders there are is SenderScan.h.
 
 #include <cstdint>

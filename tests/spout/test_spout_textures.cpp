@@ -1,7 +1,9 @@
 // The platform's sender and receiver moving GL textures through shared memory: colours and
 // byte order, rows, sizes, bad textures and names, the sender selection lines.
 
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -539,3 +541,51 @@ TEST_F(SpoutTextureTest, ANamedSenderOfAnotherUserIsNotTakenAndSaysWhyOnce) {
               "senders of this user are taken\n");
 }
 
+// A segment of this user's own that its group or others may write could hold anyone's frames:
+// it is not taken, with one line, when it is found so or made so after the receiver connected.
+TEST_F(SpoutTextureTest, ASegmentOfThisUserThatOthersMayWriteIsNotTaken) {
+    struct Case {
+        mode_t mode;
+        const char* writers; // "" when taken
+    };
+    const Case cases[] = {{0600, ""},       {0644, ""},       {0400, ""},
+                          {0666, "others"}, {0602, "others"}, {0620, "its group"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::string name = test::uniqueSenderName("mode");
+        test::SegmentForge forge(name);
+        forge.write(test::ForgedHeader{}, std::vector<uint8_t>(48, 5));
+        const std::string path = "/dev/shm" + test::shmNameOf(name);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        char bits[8];
+        std::snprintf(bits, sizeof bits, "%04o", unsigned(c.mode));
+        const std::string why = std::string(c.writers) + " can write into it (mode " + bits +
+                                "); only a segment that this user alone can write is taken";
+        SpoutReceiver receiver;
+        ::testing::internal::CaptureStdout();
+        const bool taken = connect(receiver, name);
+        const bool again = connect(receiver, name);
+        const std::string said = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(taken, *c.writers == 0);
+        EXPECT_EQ(again, taken);
+        EXPECT_EQ(said, *c.writers ? "[SpoutReceiver] '" + name + "' is not taken: " + why + "\n" : "")
+            << "said once";
+        EXPECT_EQ(test::isListed(name), taken) << "a look for senders passes it over too";
+    }
+
+    std::string name = test::uniqueSenderName("made-writable");
+    test::SegmentForge forge(name);
+    forge.write(test::ForgedHeader{}, std::vector<uint8_t>(48, 5));
+    SpoutReceiver receiver;
+    ASSERT_TRUE(connect(receiver, name));
+    ASSERT_EQ(::chmod(("/dev/shm" + test::shmNameOf(name)).c_str(), 0666), 0);
+    test::Texture texture(4, 3);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(receiver.ReceiveTexture(nameBuffer, w, h, texture.id, GL_TEXTURE_2D, false, 0));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[SpoutReceiver] '" + name +
+                  "' is gone: others can write into it (mode 0666); only a segment that this user alone can "
+                  "write is taken\n");
+    EXPECT_FALSE(receiver.IsConnected());
+    EXPECT_GL_OK();
+}
