@@ -195,12 +195,12 @@ bool SharedFrameReader::readHeader(SharedFrameHeader& out) {
         return false;
     }
     // The clock is read after the header, so a stamp that is newer than it is garbage.
-    const uint64_t now = monotonicNanos();
-    if (out.publishedNanos > now) {
+    const uint64_t readAt = now();
+    if (out.publishedNanos > readAt) {
         error = "its time stamp lies in the future";
         return false;
     }
-    if (!isFresh(out, now)) {
+    if (!isFresh(out, readAt)) {
         error = kStopped;
         return false;
     }

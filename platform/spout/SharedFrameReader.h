@@ -80,6 +80,10 @@ public:
     // Applies from the next read on.
     void setLimits(const FrameLimits& limits) { frameLimits = limits; }
     const FrameLimits& getLimits() const { return frameLimits; }
+    // The clock a stamp's age is judged by: the system's monotonic clock, which every sender
+    // stamps with, unless a test sets one of its own. Applies from the next open or read on.
+    using Clock = uint64_t (*)();
+    void setClock(Clock clock) { now = clock; }
 
     bool isOpen() const { return fd >= 0; }
     const std::string& getName() const { return senderName; }
@@ -106,6 +110,7 @@ private:
     uint64_t copiedFrame = 0;
     bool copied = false;
     FrameLimits frameLimits;
+    Clock now = monotonicNanos;
     // Where a frame is copied before it is known whole; swapped with the caller's buffer.
     std::vector<uint8_t> incoming;
     std::string error;

@@ -5,7 +5,7 @@
 // come, flags (stamp the header with the clock's time, so that it counts as fresh; replace
 // the segment by a new one under the same name instead of rewriting it; read with small
 // limits, 16 pixels a side and 200 in all, instead of the receiver's own) and the segment's
-// size, cut below or padded (with zeros, sparsely) beyond what was written, up to 16 MiB of
+// size, cut below or padded (with zeros, sparsely) beyond what was written, up to 1 MiB of
 // pixels.
 //
 // Promises checked against the documented layout (magic "TSPF", version 1, 64-byte header,
@@ -20,6 +20,9 @@
 // - a header that breaks the layout, or is stale, ends the connection (the reader closes);
 // - a whole, fresh header is always connected to and never ends the connection, and its
 //   frame is taken when it is new and within the limits.
+// A stamp's age is judged by a clock of this target's own, which stands still: the reader is
+// given it too, so no time that passes while the process waits for a processor (or is
+// stopped) makes a fresh header stale.
 
 #include <algorithm>
 #include <cstddef>
@@ -38,7 +41,10 @@
 namespace {
 
 constexpr size_t kHeader = 64;
-constexpr size_t kMaxPadding = 16u << 20;
+// The most pixel bytes a segment holds: a frame of 512 x 512. Each read of one copies it and
+// each check compares it, so it bounds the work of an input (well under a tenth of a second of
+// processor time in the sanitized build); frames beyond the small limits are 16 pixels a side.
+constexpr size_t kMaxPadding = 1u << 20;
 constexpr uint64_t kStaleNanos = 2'000'000'000;
 
 template <class T> T field(const std::vector<uint8_t>& bytes, size_t at) {
@@ -80,6 +86,12 @@ struct Segment {
 
 const spout::FrameLimits smallLimits{16, 200};
 
+// The clock of the target and its reader: 1000 s, so that stamps from before it can be told.
+constexpr uint64_t kNow = 1000'000'000'000ull;
+uint64_t manualClock() {
+    return kNow;
+}
+
 // Takes one state from the front of the input: a flags byte (1 stamp, 2 replace, 4 resize,
 // 8 small limits),
 // the pixel bytes' count and the segment's size as 4-byte little-endian numbers, then the
@@ -99,10 +111,8 @@ public:
         const size_t count = std::min<size_t>(kHeader + pixels, size_t(end - at));
         s.written.assign(at, at + count);
         at += count;
-        if (s.stamped && s.written.size() >= 32) {
-            uint64_t now = spout::monotonicNanos();
-            std::memcpy(s.written.data() + 24, &now, sizeof now);
-        }
+        if (s.stamped && s.written.size() >= 32)
+            std::memcpy(s.written.data() + 24, &kNow, sizeof kNow);
         s.size = flags & 4 ? size : s.written.size();
         return s;
     }
@@ -119,16 +129,17 @@ private:
     const uint8_t* end;
 };
 
-// Byte `at` of the segment as the reader finds it.
-uint8_t segmentByte(const Segment& s, uint64_t at) { return at < s.written.size() ? s.written[at] : 0; }
-
+// Whether `pixels` are the `count` bytes after the segment's header, as the reader finds them:
+// those written, then zeros. Compared a block at a time, so that a frame of megabytes costs a
+// few memcmp calls rather than a loop that the sanitizers make slow.
 bool holdsPixelsOf(const std::vector<uint8_t>& pixels, const Segment& s, uint64_t count) {
     if (pixels.size() != count)
         return false;
-    for (uint64_t i = 0; i < count; ++i)
-        if (pixels[i] != segmentByte(s, kHeader + i))
-            return false;
-    return true;
+    const size_t written = s.written.size() > kHeader ? std::min<size_t>(count, s.written.size() - kHeader) : 0;
+    if (written > 0 && std::memcmp(pixels.data(), s.written.data() + kHeader, written) != 0)
+        return false;
+    static const std::vector<uint8_t> zeros(kMaxPadding);
+    return std::memcmp(pixels.data() + written, zeros.data(), count - written) == 0;
 }
 
 class Sender {
@@ -155,15 +166,12 @@ private:
     const std::string shmName;
 };
 
-// Whether the stamp is fresh, stale, or too close to the limit to tell.
+// Whether the stamp is fresh, stale, or exactly at the limit, where the layout does not say.
 enum class Age { Fresh, Stale, Unsure };
-Age ageOf(const Segment& s, const Header& h) {
-    if (s.stamped)
-        return Age::Fresh;
-    uint64_t now = spout::monotonicNanos();
-    if (h.publishedNanos > now + kStaleNanos || h.publishedNanos + 2 * kStaleNanos < now)
+Age ageOf(const Header& h) {
+    if (h.publishedNanos > kNow || kNow - h.publishedNanos > kStaleNanos)
         return Age::Stale;
-    return Age::Unsure;
+    return kNow - h.publishedNanos < kStaleNanos ? Age::Fresh : Age::Unsure;
 }
 
 } // namespace
@@ -172,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Sender sender;
     Input in(data, size);
     spout::SharedFrameReader reader;
+    reader.setClock(manualClock);
     std::vector<uint8_t> pixels{1, 2, 3};
     bool copied = false;
     uint64_t lastFrame = 0;
@@ -185,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fill(full.begin() + std::ptrdiff_t(std::min<uint64_t>(s.size, kHeader)), full.end(), 0);
         const Header h(full);
         const bool whole = s.size >= kHeader && h.consistent(s.size);
-        const Age age = ageOf(s, h);
+        const Age age = ageOf(h);
         const spout::FrameLimits limits = s.smallLimits ? smallLimits : spout::FrameLimits{};
         const bool fresh = whole && age == Age::Fresh;
         const bool acceptable = fresh && h.within(limits);
