@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -142,28 +143,46 @@ bool holdsPixelsOf(const std::vector<uint8_t>& pixels, const Segment& s, uint64_
     return std::memcmp(pixels.data() + written, zeros.data(), count - written) == 0;
 }
 
+// The target's segment, written as a sender of another process would. /dev/shm is every
+// user's, and a name known in advance could hold another user's file, which root would write
+// into: the name is drawn at random, each segment under it is made exclusively (O_EXCL), and
+// it is rewritten through the descriptor it was made with.
 class Sender {
 public:
-    Sender() : name("fuzz-" + std::to_string(getpid())), shmName(*spout::encodeSenderName(name)) {
+    Sender() : name(freshName()), shmName(*spout::encodeSenderName(name)) {
         fuzz::cleanups().push_back([n = shmName] { shm_unlink(n.c_str()); });
     }
-    ~Sender() { shm_unlink(shmName.c_str()); }
+    ~Sender() { remove(); }
 
     void write(const Segment& s) {
-        if (s.replace)
-            shm_unlink(shmName.c_str());
-        int fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT, 0600);
-        fuzz::require(fd >= 0, "the fuzzer can make its segment");
+        if (s.replace || fd < 0) {
+            remove();
+            fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+            fuzz::require(fd >= 0, "the fuzzer can make its segment");
+        }
         fuzz::require(ftruncate(fd, 0) == 0 && ftruncate(fd, off_t(s.size)) == 0, "the segment takes its size");
         size_t count = size_t(std::min<uint64_t>(s.written.size(), s.size));
-        fuzz::require(pwrite(fd, s.written.data(), count, 0) == ssize_t(count), "the segment takes its bytes");
-        ::close(fd);
+        fuzz::require(pwrite(fd, s.written.data(), count, 0) == ssize_t(count),
+                      "the segment takes its bytes");
     }
 
     const std::string name;
 
 private:
+    static std::string freshName() {
+        std::random_device random;
+        return "fuzz-" + std::to_string(getpid()) + "-" + std::to_string(random()) + std::to_string(random());
+    }
+    void remove() {
+        if (fd < 0)
+            return;
+        shm_unlink(shmName.c_str());
+        ::close(fd);
+        fd = -1;
+    }
+
     const std::string shmName;
+    int fd = -1;
 };
 
 // Whether the stamp is fresh, stale, or exactly at the limit, where the layout does not say.
