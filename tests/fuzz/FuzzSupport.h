@@ -3,9 +3,9 @@
 // keeps the input that broke it), a scratch folder of the process's own, and whole-file reads
 // and writes. No target judges wall time: a promise about time is judged by a clock of the
 // target's own, and the work of one input is bounded by what the target feeds, so that a
-// loaded machine (or a stopped process) slows a run down without breaking one. What a target makes outside the process (its scratch folder, a shared-memory
-// segment) is removed at exit and also before a broken promise ends the run, which skips
-// the destructors.
+// loaded machine (or a stopped process) slows a run down without breaking one. What a target
+// makes outside the process (its scratch folder, a shared-memory segment) is removed at exit
+// and also before a broken promise ends the run, which skips the destructors.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <linux/magic.h>
+#include <sstream>
 #include <string>
 #include <sys/vfs.h>
 #include <unistd.h>

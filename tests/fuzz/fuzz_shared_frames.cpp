@@ -136,7 +136,8 @@ private:
 bool holdsPixelsOf(const std::vector<uint8_t>& pixels, const Segment& s, uint64_t count) {
     if (pixels.size() != count)
         return false;
-    const size_t written = s.written.size() > kHeader ? std::min<size_t>(count, s.written.size() - kHeader) : 0;
+    const size_t written =
+        s.written.size() > kHeader ? std::min<size_t>(count, s.written.size() - kHeader) : 0;
     if (written > 0 && std::memcmp(pixels.data(), s.written.data() + kHeader, written) != 0)
         return false;
     static const std::vector<uint8_t> zeros(kMaxPadding);
