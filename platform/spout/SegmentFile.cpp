@@ -6,30 +6,24 @@
 #include <cstdio>
 #include <cstring>
 
-#include "TrustedFolder.h"
-
 namespace spout {
 
 namespace {
 
-// Opened once: every segment is opened relative to it. It is sticky and every user may write
-// into it, so only this user's own entries are taken there, never through a link.
-const TrustedFolder& shmFolder() {
-    static const TrustedFolder folder(kShmFolder, TrustedFolder::Sharing::Shared);
-    return folder;
-}
+using Found = TrustedFolder::Found;
 
-OpenedSegment found(SegmentFound what, uid_t owner, std::string description) {
+OpenedSegment found(Found what, uid_t owner, std::string description, mode_t mode = 0) {
     OpenedSegment result;
     result.found = what;
     result.owner = owner;
+    result.mode = mode;
     result.what = std::move(description);
     return result;
 }
 
 // What an entry that is not taken is, for the operator.
 std::string described(const TrustedFolder::Entry& entry) {
-    if (entry.found == TrustedFolder::Found::OtherUsers)
+    if (entry.found == Found::OtherUsers)
         return describeOtherUsersEntry(entry.info.st_mode, entry.info.st_uid);
     if (entry.error == 0 || S_ISLNK(entry.info.st_mode))
         return entryKind(entry.info.st_mode);
@@ -38,6 +32,17 @@ std::string described(const TrustedFolder::Entry& entry) {
 }
 
 } // namespace
+
+// It is sticky and every user may write into it, so only this user's own entries are taken
+// there, never through a link.
+const TrustedFolder& sharedMemoryFolder() {
+    static const TrustedFolder folder(kShmFolder, TrustedFolder::Sharing::Shared);
+    return folder;
+}
+
+std::string segmentEntryName(const std::string& shmName) {
+    return shmName.substr(shmName.rfind('/') == 0 ? 1 : 0);
+}
 
 std::string refusalOfWriters(mode_t mode) {
     const mode_t writers = mode & (S_IWGRP | S_IWOTH);
@@ -58,27 +63,27 @@ std::string describeOtherUsersEntry(mode_t type, uid_t owner) {
 }
 
 OpenedSegment openOwnSegment(const std::string& shmName) {
-    const TrustedFolder& folder = shmFolder();
+    const TrustedFolder& folder = sharedMemoryFolder();
     if (!folder.isTrusted())
-        return found(SegmentFound::Unusable, 0,
+        return found(Found::Unusable, 0,
                      std::string("an entry of a shared-memory folder that is not used (") + folder.refusal() +
                          ")");
-    // A shared-memory name is "/" and the name of the entry in the folder.
-    TrustedFolder::Entry entry = folder.open(shmName.substr(shmName.rfind('/') == 0 ? 1 : 0));
+    TrustedFolder::Entry entry = folder.open(segmentEntryName(shmName));
     switch (entry.found) {
-    case TrustedFolder::Found::Nothing:
-        return found(SegmentFound::Nothing, 0, "nothing");
-    case TrustedFolder::Found::Taken: {
-        OpenedSegment result = found(SegmentFound::Segment, entry.info.st_uid, "");
+    case Found::Nothing:
+        return found(Found::Nothing, 0, "nothing");
+    case Found::Taken: {
+        OpenedSegment result = found(Found::Taken, entry.info.st_uid, "");
         result.fd = entry.release();
         return result;
     }
-    case TrustedFolder::Found::OtherUsers:
-        return found(SegmentFound::OtherUsers, entry.info.st_uid, described(entry));
-    case TrustedFolder::Found::Unusable:
+    case Found::OtherUsers:
+        return found(Found::OtherUsers, entry.info.st_uid, described(entry));
+    case Found::Unusable:
         break;
     }
-    return found(SegmentFound::Unusable, entry.info.st_uid, described(entry));
+    return found(Found::Unusable, entry.info.st_uid, described(entry),
+                 entry.error == 0 ? entry.info.st_mode : 0);
 }
 
 } // namespace spout

@@ -2,35 +2,33 @@
 // Opening a segment of this layer by its shared-memory name, before anything in it is
 // trusted or replaced.
 //
-// Only a regular file of this process's effective user is opened, relative to the shared-
-// memory folder opened once, by the rules of a shared folder (TrustedFolder.h). Another
-// user's segment, readable or not, could hand this program frames that nobody here made; root
-// passes every permission check, so ownership is checked on the opened descriptor (fstat),
-// never through the path, which another process could change in between. A link is never
-// followed and a FIFO or device never waited on (O_NONBLOCK). When the name holds something
-// else, the entry is described (its type and owner, looked up only to say so) so that
-// callers can tell the operator why the name is not used.
+// A segment is a file of the shared-memory folder, opened once as a shared folder; what is
+// taken there is TrustedFolder.h's to say. Another user's segment, readable or not, could hand
+// this program frames that nobody here made. When the name holds something else, the entry is
+// described (its type and owner, looked up only to say so) so that callers can tell the
+// operator why the name is not used.
 
 #include <string>
 #include <sys/types.h>
+
+#include "TrustedFolder.h"
 
 namespace spout {
 
 // Where the system keeps POSIX shared memory: "/dev/shm" + a name from encodeSenderName.
 constexpr const char* kShmFolder = "/dev/shm";
 
-// What a shared-memory name holds.
-enum class SegmentFound {
-    Nothing,    // no entry under the name
-    OtherUsers, // an entry of another user: a file, a link or anything else
-    Unusable,   // an entry of this user that is no readable regular file (a link, a FIFO, ...)
-    Segment,    // a regular file of this user, opened
-};
+// The shared-memory folder, opened once: every segment is opened, made, listed and removed
+// relative to its descriptor (-1 when it is not used).
+const TrustedFolder& sharedMemoryFolder();
+// The name in that folder of a segment's shared-memory name ("/" and that name).
+std::string segmentEntryName(const std::string& shmName);
 
 struct OpenedSegment {
-    int fd = -1; // read-only and non-blocking while `found` is Segment, else -1
-    SegmentFound found = SegmentFound::Nothing;
+    int fd = -1; // read-only and non-blocking while `found` is Taken, else -1
+    TrustedFolder::Found found = TrustedFolder::Found::Nothing;
     uid_t owner = 0;  // of the entry found
+    mode_t mode = 0;  // of an entry that was opened and not taken: its type and permission bits
     std::string what; // the entry, unless it is a segment: "a link of another user (daemon, uid 1)"
 };
 

@@ -20,7 +20,8 @@ constexpr size_t kMaxSenderNameBytes = 255;
 // The prefix of every segment's file name under /dev/shm (without the leading '/').
 constexpr const char* kSegmentPrefix = "tactilon-spout-";
 
-// "/tactilon-spout-..." for shm_open, or nothing for an empty, too long or unencodable name.
+// "/tactilon-spout-...", the segment's shared-memory name (SegmentFile.h), or nothing for an
+// empty, too long or unencodable name.
 std::optional<std::string> encodeSenderName(const std::string& name);
 // The sender name of a /dev/shm entry ("tactilon-spout-..."), or nothing when the entry is
 // not one of ours or its escape is malformed (so that decoding and encoding are one-to-one).

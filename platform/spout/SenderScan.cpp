@@ -41,15 +41,17 @@ bool SenderScan::look() {
     others.clear();
     if (!folder) {
         found.clear();
-        const int fd = ::open(kShmFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // Opened anew through the folder's descriptor, never by its path again: a listing of
+        // its own, whose place no other listing of the folder moves (a dup would share it).
+        const int shared = sharedMemoryFolder().descriptor();
+        const int fd = shared >= 0 ? ::openat(shared, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
         folder = fd >= 0 ? fdopendir(fd) : nullptr;
         if (!folder) {
             if (fd >= 0)
                 ::close(fd);
-            return true; // no shared memory at all: a pass that found nothing
+            return true; // no shared memory that is used: a pass that found nothing
         }
     }
-    const uid_t self = geteuid();
     bool through = false;
     for (size_t entries = 0, names = 0; entries < entriesPerLook && names < namesPerLook; ++entries) {
         const dirent* entry = readdir(folder);
@@ -59,7 +61,7 @@ bool SenderScan::look() {
         }
         if (auto name = decodeSegmentFileName(entry->d_name)) {
             ++names;
-            inspect(entry->d_name, std::move(*name), self);
+            inspect(entry->d_name, std::move(*name));
         }
     }
     if (through)
@@ -69,11 +71,11 @@ bool SenderScan::look() {
     return through;
 }
 
-void SenderScan::inspect(const char* fileName, std::string senderName, uid_t self) {
+void SenderScan::inspect(const char* fileName, std::string senderName) {
     struct stat info{};
     if (fstatat(dirfd(folder), fileName, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return; // gone since the folder was read
-    if (info.st_uid != self) {
+    if (!TrustedFolder::ownerTaken(info.st_uid, TrustedFolder::Sharing::Shared)) {
         others.push_back({std::move(senderName), info.st_uid, mode_t(info.st_mode & S_IFMT)});
         return;
     }

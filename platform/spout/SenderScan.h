@@ -13,7 +13,8 @@
 // `namesPerLook` (kNamesPerLook) bear a sender's name and are looked at closer. The folder
 // stays open between the looks of one pass, and each look goes on where the last one stopped;
 // with fewer entries than that, as on any ordinary machine, one look is a whole pass.
-// Who owns a name is asked of the open folder (fstatat, never following a link) before
+// The folder is the shared-memory folder as SegmentFile.h opens it, once, and is listed through
+// its descriptor. Who owns a name is asked of it (fstatat, never following a link) before
 // anything is opened: an entry of another user is passed over unopened, and no owner's name
 // is looked up (whyPassedOver does that, for the few names that are said). Only regular files
 // of this user are opened, as senders (SharedFrameReader::open), to read their header.
@@ -68,7 +69,7 @@ public:
     const std::vector<PassedOverSender>& passedOver() const { return others; }
 
 private:
-    void inspect(const char* fileName, std::string senderName, uid_t self);
+    void inspect(const char* fileName, std::string senderName);
 
     size_t entriesPerLook;
     size_t namesPerLook;

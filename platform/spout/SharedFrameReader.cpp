@@ -40,8 +40,11 @@ bool readAll(int fd, void* bytes, size_t count, off_t offset) {
 
 // Why the name is not a segment to read, for one that holds something.
 std::string refusal(const OpenedSegment& segment) {
-    if (segment.found == SegmentFound::OtherUsers)
+    if (segment.found == TrustedFolder::Found::OtherUsers)
         return refusalOfOtherUsers(segment.what);
+    // A file of this user that the shared folder's rule passed over for its write bits.
+    if (std::string writers = refusalOfWriters(segment.mode); S_ISREG(segment.mode) && !writers.empty())
+        return writers;
     return "the name holds " + segment.what + ", not a segment";
 }
 
@@ -69,7 +72,7 @@ std::string SharedFrameReader::open(const std::string& name) {
     OpenedSegment segment = openOwnSegment(*encoded);
     found = segment.found;
     stopped = false;
-    if (found == SegmentFound::Nothing)
+    if (found == TrustedFolder::Found::Nothing)
         return error = "no sender '" + name + "'";
     if (segment.fd < 0)
         return error = refusal(segment);
@@ -147,8 +150,8 @@ bool SharedFrameReader::follow() {
         return true;
     OpenedSegment next = openOwnSegment(shmName);
     if (next.fd < 0) {
-        error = next.found == SegmentFound::Nothing ? "the sender's segment was removed"
-                                                    : "its segment was replaced: " + refusal(next);
+        error = next.found == TrustedFolder::Found::Nothing ? "the sender's segment was removed"
+                                                            : "its segment was replaced: " + refusal(next);
         return false;
     }
     ::close(fd);

@@ -64,8 +64,8 @@ public:
 
     // Opens a live sender's segment; "" on success, else why not.
     std::string open(const std::string& senderName);
-    // What the last open found under the name (Segment also when its header was refused).
-    SegmentFound getFound() const { return found; }
+    // What the last open found under the name (Taken also when its header was refused).
+    TrustedFolder::Found getFound() const { return found; }
     // Whether the last open found a sender that stopped publishing: one that is gone rather
     // than garbage, and whose name is free to come back under.
     bool foundStoppedSender() const { return stopped; }
@@ -102,7 +102,7 @@ private:
     Result fail(const std::string& why);
 
     int fd = -1;
-    SegmentFound found = SegmentFound::Nothing;
+    TrustedFolder::Found found = TrustedFolder::Found::Nothing;
     bool stopped = false;
     std::string senderName;
     std::string shmName;

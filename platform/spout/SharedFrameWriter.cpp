@@ -5,10 +5,10 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SegmentFile.h"
 #include "SenderName.h"
 #include "SharedFrameReader.h"
 
@@ -53,11 +53,16 @@ std::string SharedFrameWriter::create(const std::string& name, uint32_t width, u
     if (width == 0 || height == 0 || width > kMaxFrameSide || height > kMaxFrameSide)
         return "bad size " + std::to_string(width) + "x" + std::to_string(height);
 
+    const TrustedFolder& folder = sharedMemoryFolder();
+    if (!folder.isTrusted())
+        return "cannot create the segment: the shared-memory folder is not used (" + folder.refusal() + ")";
+    const int dir = folder.descriptor();
+    const std::string entry = segmentEntryName(*encoded);
     // Another user's entry is never removed, not even by root: it is that user's file.
     OpenedSegment there = openOwnSegment(*encoded);
     if (there.fd >= 0)
         ::close(there.fd);
-    if (there.found == SegmentFound::OtherUsers)
+    if (there.found == TrustedFolder::Found::OtherUsers)
         return "the name is taken by " + there.what + ", which is left alone";
     {
         SharedFrameReader existing;
@@ -68,10 +73,12 @@ std::string SharedFrameWriter::create(const std::string& name, uint32_t width, u
     }
     // Whatever else this user left under the name is a dead sender's segment or garbage:
     // replace it. (In the sticky shared-memory folder no other user can swap it meanwhile.)
-    if (there.found != SegmentFound::Nothing)
-        shm_unlink(encoded->c_str());
+    if (there.found != TrustedFolder::Found::Nothing)
+        ::unlinkat(dir, entry.c_str(), 0);
 
-    int created = shm_open(encoded->c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    // What shm_open does under the folder's path (a segment is a file there, as readers open
+    // it), done in the folder opened once: made exclusively, never through a link.
+    int created = ::openat(dir, entry.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (created < 0)
         return std::string("cannot create the segment: ") + std::strerror(errno);
     SharedFrameHeader fresh = makeHeader(width, height, format);
@@ -79,7 +86,7 @@ std::string SharedFrameWriter::create(const std::string& name, uint32_t width, u
     if (ftruncate(created, off_t(sizeof fresh + fresh.pixelBytes)) != 0 || fstat(created, &info) != 0) {
         std::string why = std::string("cannot size the segment: ") + std::strerror(errno);
         ::close(created);
-        shm_unlink(encoded->c_str());
+        ::unlinkat(dir, entry.c_str(), 0);
         return why;
     }
     fd = created;
@@ -119,14 +126,14 @@ bool SharedFrameWriter::publish(const uint8_t* pixels, size_t rowBytes, bool fli
 void SharedFrameWriter::close() {
     if (fd < 0)
         return;
-    // Remove the name only while it still designates this writer's segment.
-    int current = shm_open(shmName.c_str(), O_RDONLY | O_NONBLOCK, 0);
-    if (current >= 0) {
-        struct stat info{};
-        if (fstat(current, &info) == 0 && info.st_dev == device && info.st_ino == inode)
-            shm_unlink(shmName.c_str());
-        ::close(current);
-    }
+    // Remove the name only while it still designates this writer's segment. In the sticky
+    // folder no other user can swap the entry between the look and the removal.
+    const int dir = sharedMemoryFolder().descriptor();
+    const std::string entry = segmentEntryName(shmName);
+    struct stat info{};
+    if (fstatat(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        info.st_dev == device && info.st_ino == inode)
+        ::unlinkat(dir, entry.c_str(), 0);
     ::close(fd);
     fd = -1;
     removeOwnName(senderName);

@@ -41,7 +41,7 @@ bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int
     if (std::string why = reader.open(wanted); !why.empty()) {
         // A name under which nothing lives (nothing at all, or a sender that stopped, which
         // was said when it went) is only waited for; anything else is said once.
-        if (reader.getFound() != spout::SegmentFound::Nothing && !reader.foundStoppedSender())
+        if (reader.getFound() != TrustedFolder::Found::Nothing && !reader.foundStoppedSender())
             reportRefusal(wanted, " is not taken: " + why);
         return false;
     }

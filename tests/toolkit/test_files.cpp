@@ -327,6 +327,18 @@ TEST_F(FileTest, ACopyTakesTheModeOfWhatWasReadNotTheOneOfTheFileItReplaces) {
     EXPECT_EQ(dir.read("settings.xml.bak"), "secret");
 }
 
+// A save of a buffer and the save of a copy have names of their own: a copy handed to the
+// buffer's save (which would give a backup a new file's bits) does not compile, and neither
+// does a bare buffer handed to the copy's save (which has no bits to keep).
+template <typename What> constexpr bool savesAsBuffer = requires(const What& what) {
+    ofBufferToFile(std::string(), what, nullptr);
+};
+template <typename What> constexpr bool savesAsCopy = requires(const What& what) {
+    ofCopyToFile(std::string(), what, nullptr);
+};
+static_assert(savesAsBuffer<ofBuffer> && !savesAsBuffer<ofFileContents>);
+static_assert(savesAsCopy<ofFileContents> && !savesAsCopy<ofBuffer>);
+
 // The name of what was read is swapped for a file everyone may read before its copy is
 // made: the copy still takes the mode of what was read, and so the secret stays its owner's.
 TEST_F(FileTest, ACopysModeIsThatOfWhatWasReadNotOfWhatTheNameLeadsToLater) {

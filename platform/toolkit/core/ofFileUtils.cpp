@@ -1,7 +1,6 @@
 #include "ofFileUtils.h"
 
 #include <filesystem>
-#include <functional>
 #include <mutex>
 
 #include "TrustedFolder.h"
@@ -197,16 +196,18 @@ std::string ofFileSizeText(size_t bytes) {
 
 namespace {
 
-// The save of a path in the data folder that is not used says why in the data folder's words.
-bool replaceAt(const std::string& path,
-               const std::function<bool(const TrustedFolder&, const std::string&)>& save, std::string* why) {
-    const of::priv::PlacedFile file = of::priv::placeFile(path);
+// The folder a save of `path` goes to, with the name there; null when the path lies in the
+// data folder and that is not used, which `why` then says in the data folder's words.
+std::shared_ptr<const TrustedFolder> folderToSaveIn(const std::string& path, std::string& name,
+                                                    std::string* why) {
+    of::priv::PlacedFile file = of::priv::placeFile(path);
     if (std::string unused = of::priv::unusedDataFolder(file); !unused.empty()) {
         if (why)
             *why = std::move(unused);
-        return false;
+        return nullptr;
     }
-    return save(*file.folder, file.name);
+    name = std::move(file.name);
+    return file.folder;
 }
 
 bool saidIfFailed(bool written, const std::string& module, const std::string& path, const std::string& why) {
@@ -219,21 +220,15 @@ bool saidIfFailed(bool written, const std::string& module, const std::string& pa
 } // namespace
 
 bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why) {
-    return replaceAt(
-        path,
-        [&](const TrustedFolder& folder, const std::string& name) {
-            return folder.replace(name, buffer, why);
-        },
-        why);
+    std::string name;
+    const std::shared_ptr<const TrustedFolder> folder = folderToSaveIn(path, name, why);
+    return folder && folder->replace(name, buffer, why);
 }
 
 bool ofCopyToFile(const std::string& path, const ofFileContents& copied, std::string* why) {
-    return replaceAt(
-        path,
-        [&](const TrustedFolder& folder, const std::string& name) {
-            return folder.replaceWithCopy(name, copied, why);
-        },
-        why);
+    std::string name;
+    const std::shared_ptr<const TrustedFolder> folder = folderToSaveIn(path, name, why);
+    return folder && folder->replaceWithCopy(name, copied, why);
 }
 
 bool of::priv::writeFileOrLogError(const std::string& module, const std::string& path,
