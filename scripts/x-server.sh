@@ -52,7 +52,9 @@ move_tracking_window_aside() {
 start_tuio_sink() {
     # Made here: the listener's own redirection may come after the first look at it.
     : >"$work/sink.log"
-    "$build/tools/tactilon-touch-quality" --port 0 --truth "$work/sink-truth.csv" \
+    # It measures nothing that is kept, so it reads no data folder, whatever the caller's
+    # TACTILON_DATA names.
+    TACTILON_DATA="" "$build/tools/tactilon-touch-quality" --port 0 --truth "$work/sink-truth.csv" \
         >/dev/null 2>"$work/sink.log" &
     sink=$!
     port=""

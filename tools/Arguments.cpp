@@ -1,5 +1,6 @@
 #include "Arguments.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -25,9 +26,20 @@ bool asksForHelp(const std::string& arg) {
     return arg == "--help" || arg == "-h";
 }
 
-int printUsage(const char* usageLine) {
-    std::printf("%s\n", usageLine);
+int printHelp(const char* usageLine, const std::string& about, const std::vector<HelpEntry>& entries) {
+    size_t width = 0;
+    for (const HelpEntry& e : entries)
+        width = std::max(width, e.name.size());
+    std::printf("%s\n%s\n", usageLine, about.c_str());
+    for (const HelpEntry& e : entries)
+        std::printf("  %-*s  %s\n", int(width), e.name.c_str(), e.meaning.c_str());
     return 0;
+}
+
+std::string shown(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }
 
 int refuse(const char* tool, const std::string& problem, const char* usageLine) {

@@ -4,9 +4,8 @@
 //   tactilon-make-test-video OUTPUT.avi [--frames N]
 //   tactilon-make-test-video --help
 //
-// N defaults to 90 (3 s at 30 fps); the scene's paths repeat every N frames so the video
-// loops without a jump. --help (or -h) prints the usage line and exits 0. Exits 2 naming the
-// argument that is wrong, 1 saying why the file cannot be written.
+// --help (or -h) says what each argument means and its default (help() below) and exits 0.
+// Exits 2 naming the argument that is wrong, 1 saying why the file cannot be written.
 
 #include <cstdio>
 #include <string>
@@ -17,6 +16,21 @@
 namespace {
 
 constexpr const char* kUsage = "usage: tactilon-make-test-video OUTPUT.avi [--frames N]";
+
+int help() {
+    using std::to_string;
+    return tools::printHelp(kUsage,
+                            "Writes the test scene, three discs on known paths, " +
+                                to_string(testvideo::kWidth) + " x " + to_string(testvideo::kHeight) +
+                                " at " + to_string(testvideo::kFps) +
+                                " frames a second, as a Motion-JPEG AVI.",
+                            {
+                                {"OUTPUT.avi", "the video to write (only .avi files can be written)"},
+                                {"--frames N", "how many frames (default " + to_string(testvideo::kFrames) +
+                                                   "); the discs' paths repeat every N frames, so the "
+                                                   "video loops without a jump"},
+                            });
+}
 
 int usage(const std::string& problem) {
     return tools::refuse("tactilon-make-test-video", problem, kUsage);
@@ -31,7 +45,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         std::string problem;
         if (tools::asksForHelp(arg)) {
-            return tools::printUsage(kUsage);
+            return help();
         } else if (arg == "--frames" && i + 1 == argc) {
             problem = tools::badOption(arg, true);
         } else if (arg == "--frames") {

@@ -4,14 +4,9 @@
 //   tactilon-send [--name NAME] [--fps F] [--frames N] [--size WxH]... [--every N] [SOURCE]
 //   tactilon-send --help
 //
-// SOURCE is a video file or a folder of images (both looped); without it the moving test
-// scene is sent. --name defaults to "tactilon-send"; --fps to the source's own rate, else 30;
-// --frames 0 (the default) sends until interrupted. --size scales every frame to that size;
-// given more than once, the sender moves on to the next size every N frames (--every,
-// default 30), which re-creates it at the new size. Frames are published as B, G, R, A
-// bytes (format 87). Ctrl-C or SIGTERM remove the sender before the program ends. --help (or
-// -h) prints the usage line and exits 0. Exits 2 naming the argument that is wrong, 1 with a
-// message when the source cannot be read or the name cannot be published.
+// Frames are published as B, G, R, A bytes (format 87). --help (or -h) says what each argument
+// means and its default (help() below) and exits 0. Exits 2 naming the argument that is wrong,
+// 1 with a message when the source cannot be read or the name cannot be published.
 
 #include <chrono>
 #include <cstdio>
@@ -31,6 +26,9 @@
 
 namespace {
 
+// The rate of a source that gives none of its own, or one out of range.
+constexpr int kFallbackFps = 30;
+
 struct Options {
     std::string name = "tactilon-send";
     std::string source;
@@ -43,6 +41,28 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: tactilon-send [--name NAME] [--fps F] [--frames N] [--size WxH]... [--every N] [SOURCE]";
+
+int help() {
+    using std::to_string;
+    const Options defaults;
+    return tools::printHelp(
+        kUsage,
+        "Publishes frames under a sender name for tactilon's input (or any receiver of its texture-sharing "
+        "layer); Ctrl-C or SIGTERM removes the sender before it ends.",
+        {
+            {"SOURCE", "a video file or a folder of images, both looped (default: the moving test scene, " +
+                           to_string(testvideo::kWidth) + "x" + to_string(testvideo::kHeight) + ")"},
+            {"--name NAME", "the sender's name (default " + defaults.name + ")"},
+            {"--fps F",
+             "frames a second (default: the source's own rate, else " + to_string(kFallbackFps) + ")"},
+            {"--frames N",
+             "how many frames to send (default " + to_string(defaults.frames) + ": until Ctrl-C or SIGTERM)"},
+            {"--size WxH", "scales every frame to that size (default: the source's own); given more than "
+                           "once, the sender moves on to the next size every --every frames, made anew at "
+                           "each"},
+            {"--every N", "frames between two sizes (default " + to_string(defaults.every) + ")"},
+        });
+}
 
 std::string readSize(const std::string& text, cv::Size& out) {
     int w = 0, h = 0;
@@ -95,7 +115,7 @@ int main(int argc, char** argv) {
     if (std::string problem = parse(argc, argv, options); !problem.empty())
         return tools::refuse("tactilon-send", problem, kUsage);
     if (options.help)
-        return tools::printUsage(kUsage);
+        return help();
 
     std::unique_ptr<tools::FrameSource> source;
     if (options.source.empty()) {
@@ -111,7 +131,7 @@ int main(int argc, char** argv) {
     }
     double fps = options.fps > 0 ? options.fps : source->frameRate();
     if (!(fps >= 0.1 && fps <= 1000))
-        fps = 30;
+        fps = kFallbackFps;
 
     tools::installStop();
 

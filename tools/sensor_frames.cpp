@@ -4,12 +4,11 @@
 //   tactilon-sensor-frames OUT_FOLDER [--start SECONDS] [--frames N]
 //   tactilon-sensor-frames --help
 //
-// Frames are those of the sensor's clock: the first is the one due at SECONDS (default 0),
-// then N in a row (default 30, one second). Each frame n gives "depth-NNNN.png" (millimetres)
-// and "ir-NNNN.png" (infrared), NNNN being n with at least four digits, and its rows in
-// "truth.csv" (the columns of GroundTruth.h; the time is CLOCK_MONOTONIC when the frame was
-// made). OUT_FOLDER is made when missing. --help (or -h) prints the usage line and exits 0.
-// Exits 2 on wrong arguments, 1 when a file cannot be written.
+// Frames are those of the sensor's clock. Each frame n gives "depth-NNNN.png" and "ir-NNNN.png",
+// NNNN being n with at least four digits, and its rows in "truth.csv" (the columns of
+// GroundTruth.h; the time is CLOCK_MONOTONIC when the frame was made). --help (or -h) says what
+// each argument means and its default (help() below) and exits 0. Exits 2 on wrong arguments,
+// 1 when a file cannot be written.
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +26,22 @@
 namespace {
 
 constexpr long kMostFrames = 100000;
+constexpr long kDefaultFrames = 30;
 
 constexpr const char* kUsage = "usage: tactilon-sensor-frames OUT_FOLDER [--start SECONDS] [--frames N]";
+
+int help() {
+    return tools::printHelp(
+        kUsage, "Writes frames of the simulated depth camera as 16-bit PNG images, with their ground truth.",
+        {
+            {"OUT_FOLDER", "where depth-NNNN.png (millimetres), ir-NNNN.png (infrared) and truth.csv go; "
+                           "made when missing"},
+            {"--start SECONDS",
+             "the first frame is the one due at that time of the sensor's clock (default 0)"},
+            {"--frames N", "how many frames in a row (default " + std::to_string(kDefaultFrames) + ", " +
+                               tools::shown(double(kDefaultFrames) / kinect::kFps) + " s)"},
+        });
+}
 
 int usage(const std::string& problem) {
     return tools::refuse("tactilon-sensor-frames", problem, kUsage);
@@ -54,11 +67,11 @@ bool writeImage(const std::string& path, std::vector<uint16_t>& values) {
 int main(int argc, char** argv) {
     std::string folder;
     double start = 0;
-    long frames = 30;
+    long frames = kDefaultFrames;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (tools::asksForHelp(arg))
-            return tools::printUsage(kUsage);
+            return help();
         if (arg == "--start" || arg == "--frames") {
             if (i + 1 >= argc)
                 return usage(tools::badOption(arg, true));

@@ -5,18 +5,12 @@
 //                 [--tolerance MIB] [--share F] [--every S] [--samples FILE]
 //   tactilon-soak --help
 //
-// Starts an X server of its own (Xvfb) and the real tactilon FILE on it (default: the tactilon
-// beside the tool, or in the folder above it as in the build tree, SoakPaths.h), in a temporary
-// copy of the data folder FOLDER (default: the demo configuration demo/, found the same way),
-// with its TUIO output sent to a listener of the soak's on a free port of 127.0.0.1, and the
-// simulated sensor held in its many-touch phase (TACTILON_SENSOR_SCENE=load: ten hands, 48
-// touches). For S seconds (default 3600) it samples once a second the program's resident
-// memory (VmRSS) and the frames received; every S seconds of --every (60) it prints a line of
-// them. Then it ends the program with SIGTERM and judges (SoakJudge.h): memory flat after the
-// first --warmup seconds (180) within --tolerance MiB (16), the frame rate of the last third
-// of the --window (10 s) windows at least --share (0.5) of the first third's, every frame sent
-// received whole, and the program running to the end and leaving with exit status 0.
-// --samples writes every sample as CSV. --help (or -h) prints the usage line and exits 0.
+// Starts an X server of its own (Xvfb) and the real tactilon on it, in a temporary copy of the
+// data folder, with its TUIO output sent to a listener of the soak's on a free port of
+// 127.0.0.1, and the simulated sensor held in its many-touch phase (TACTILON_SENSOR_SCENE=load:
+// ten hands, 48 touches). Once a second it samples the program's resident memory (VmRSS) and
+// the frames received. Then it ends the program with SIGTERM and judges (SoakJudge.h). --help
+// (or -h) says what each option means and its default (help() below) and exits 0.
 //
 // Exits 0 when every check passed, 1 when one failed (the program's log is printed then),
 // 2 for bad arguments (a FILE that cannot be run, a FOLDER that is none) or when the run could
@@ -64,6 +58,35 @@ struct Options {
 
 constexpr const char* kUsage = "usage: tactilon-soak [--seconds S] [--data FOLDER] [--program FILE] [--warmup S] "
                                "[--window S] [--tolerance MIB] [--share F] [--every S] [--samples FILE]";
+
+int help() {
+    const Options defaults;
+    using tools::shown;
+    return tools::printHelp(
+        kUsage,
+        "Runs the whole system for a long time under the heaviest load (the simulated sensor's many-touch "
+        "phase) on an X server of its own and checks that it stays well: memory, frame rate, lost frames "
+        "and its exit.",
+        {
+            {"--seconds S", "how long it runs (default " + shown(defaults.seconds) + ")"},
+            {"--data FOLDER", "the data folder, of which a temporary copy is used (default: the demo/ "
+                              "beside the tool or in the folder above it)"},
+            {"--program FILE", "the tactilon to run (default: the one beside the tool or in the folder "
+                               "above it)"},
+            {"--warmup S", "memory must stay flat after the first S seconds (default " +
+                               shown(defaults.limits.warmupSeconds) + ")"},
+            {"--window S", "the frame rate is counted in windows of S seconds, none of which may have no "
+                           "frame (default " +
+                               shown(defaults.limits.windowSeconds) + ")"},
+            {"--tolerance MIB", "how far memory may grow after the warm-up (default " +
+                                    shown(double(defaults.limits.memoryToleranceKiB) / 1024) + " MiB)"},
+            {"--share F", "the frame rate of the last third of the windows must be at least F of the first "
+                          "third's (default " +
+                              shown(defaults.limits.rateShare) + ")"},
+            {"--every S", "a line of the samples every S seconds (default " + shown(defaults.every) + ")"},
+            {"--samples FILE", "writes every sample as CSV (default: none written)"},
+        });
+}
 
 // Why the arguments cannot be used; empty when they can.
 std::string parse(int argc, char** argv, Options& o) {
@@ -254,7 +277,7 @@ int main(int argc, char** argv) {
     Options o;
     std::string problem = parse(argc, argv, o);
     if (problem.empty() && o.help)
-        return tools::printUsage(kUsage);
+        return help();
     if (problem.empty())
         problem = settle(o);
     if (!problem.empty())

@@ -5,24 +5,19 @@
 //                          [--skip S] [--radius PX] [--details]
 //   tactilon-touch-quality --help
 //
-// Listens for TUIO "2Dblb" frames on 127.0.0.1:PORT (default 3333, tactilon's default
-// destination; 0 for a free port of the kernel's choice) for S seconds, or until Ctrl-C or
-// SIGTERM (the frames that had arrived by then count too); then reads the truth file (default:
-// $TACTILON_SENSOR_TRUTH, which tactilon writes while it runs) and the control points and flips of the data
-// folder (default: $TACTILON_DATA; without one, the defaults), and prints one table line per measure:
-// detection, false touches, position error in output pixels, identity, latency and the
-// frame rates of both windows (TouchMetrics.h says how each is counted). --skip leaves the
-// truth's first seconds out (start-up and the background capture); --radius sets how far a
-// blob may lie from a fingertip to count as it (default 12 output pixels); --details lists
-// every missed touch-down, false touch and identity switch. --help (or -h) prints the usage
-// line and exits 0.
+// It listens for the TUIO frames, then reads the truth file and the control points and flips of
+// the data folder, and prints one table line per measure (TouchMetrics.h says how each is
+// counted). --help (or -h) says what each option means and its default (help() below) and
+// exits 0.
 //
 // Says "listening on 127.0.0.1:PORT" on the error stream once it listens. Exits 0 after a
 // measurement, 1 when nothing could be measured (no TUIO frame, or none after a truth
-// frame), 2 for bad arguments or files it cannot use.
+// frame), 2 for bad arguments or files it cannot use (a data folder that is none among them:
+// the defaults would be measured against in its place without a word).
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,7 +32,8 @@ struct Options {
     int port = 3333;
     std::string truth;
     std::string data;
-    double seconds = 0; // 0: until stopped
+    bool dataFromOption = false; // else from TACTILON_DATA
+    double seconds = 0;          // 0: until stopped
     bool details = false;
     bool help = false;
     touchquality::MetricsOptions metrics;
@@ -45,6 +41,33 @@ struct Options {
 
 constexpr const char* kUsage = "usage: tactilon-touch-quality [--port PORT] [--truth FILE] [--data FOLDER] "
                                "[--seconds S] [--skip S] [--radius PX] [--details]";
+
+int help() {
+    const Options defaults;
+    using tools::shown;
+    return tools::printHelp(
+        kUsage,
+        "Measures the touches that tactilon sends as TUIO \"2Dblb\" frames against the simulated sensor's "
+        "ground truth: detection, false touches, position error in output pixels, identity, latency and the "
+        "frame rates of both windows.",
+        {
+            {"--port PORT", "listens on 127.0.0.1:PORT (default " + std::to_string(defaults.port) +
+                                ", tactilon's default destination; 0: a free port of the kernel's choice)"},
+            {"--truth FILE", "the sensor's ground truth (default $TACTILON_SENSOR_TRUTH, which tactilon "
+                             "writes while it runs)"},
+            {"--data FOLDER", "the data folder whose control points and flips place the touches (default "
+                              "$TACTILON_DATA; without one, the program's defaults)"},
+            {"--seconds S", "how long to listen (default " + shown(defaults.seconds) +
+                                ": until Ctrl-C or SIGTERM); the frames that arrived by then count"},
+            {"--skip S", "leaves the truth's first S seconds out, the start-up and the background capture "
+                         "(default " +
+                             shown(defaults.metrics.skipSeconds) + ")"},
+            {"--radius PX", "how far a blob may lie from a fingertip to count as it, in output pixels "
+                            "(default " +
+                                shown(defaults.metrics.matchRadius) + ")"},
+            {"--details", "lists every missed touch-down, false touch and identity switch (default: off)"},
+        });
+}
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -73,6 +96,7 @@ std::string parse(int argc, char** argv, Options& o) {
             o.truth = argv[++i];
         } else if (arg == "--data") {
             o.data = argv[++i];
+            o.dataFromOption = true;
         } else if (arg == "--seconds") {
             problem = tools::readNumber(arg, argv[++i], 0, 1e6, o.seconds);
         } else if (arg == "--skip") {
@@ -90,6 +114,16 @@ std::string parse(int argc, char** argv, Options& o) {
     if (o.truth.empty())
         return "no truth file: give --truth or set TACTILON_SENSOR_TRUTH";
     return "";
+}
+
+// Why the data folder cannot be measured with; empty when it can, or when none was given.
+std::string whyNotAFolder(const Options& o) {
+    std::error_code error;
+    if (o.data.empty() || std::filesystem::is_directory(o.data, error))
+        return "";
+    const std::string named = o.dataFromOption ? "--data" : "TACTILON_DATA";
+    return named + " \"" + o.data + "\" is no folder" + (error ? " (" + error.message() + ")" : "") +
+           ", so its control points cannot be used";
 }
 
 // Receives until the time is up or a stop is asked for, and then takes what had arrived by
@@ -119,7 +153,11 @@ int main(int argc, char** argv) {
     if (std::string problem = parse(argc, argv, o); !problem.empty())
         return tools::refuse("tactilon-touch-quality", problem, kUsage);
     if (o.help)
-        return tools::printUsage(kUsage);
+        return help();
+    if (std::string problem = whyNotAFolder(o); !problem.empty()) {
+        std::fprintf(stderr, "tactilon-touch-quality: %s\n", problem.c_str());
+        return 2;
+    }
 
     touchquality::OutputMapping mapping;
     std::string notes, error;

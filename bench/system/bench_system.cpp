@@ -52,6 +52,7 @@
 
 #include <imgui.h>
 
+#include "ContourReadback.h"
 #include "FilterGLSupport.h"
 #include "GLTestContext.h"
 #include "OscPeers.h"

@@ -9,8 +9,9 @@
 // true every contour, inner ones as blobs of their own (never marked as holes).
 //
 // findContours() reads a texture back into contourReadbackPixels and searches that buffer in
-// place; it needs the renderer and is defined in the graphics library. extractBlobs() is the
-// search itself on an 8-bit one-channel image; any other image gives no blobs and an error.
+// place; it needs the renderer and is defined in the graphics library, with the read-back
+// (ContourReadback.h). extractBlobs() is the search itself on an 8-bit one-channel image; any
+// other image gives no blobs and an error.
 // Each search replaces blobs; the contour buffers are reused from frame to frame. The image is
 // read once to find the bands of rows that hold foreground; OpenCV then searches only those
 // (cut to their columns), so the cost follows the touches more than the image size.
@@ -27,12 +28,6 @@ class ofTexture;
 
 // The image the contour finder searches: the last read-back of the contact texture.
 extern ofPixels contourReadbackPixels;
-
-// Copies level 0 of the texture into pixels, which must already have the texture's size.
-void readTextureToPixels(const ofTexture& texture, ofPixels& pixels);
-// Reads an allocated texture back into contourReadbackPixels, sized to it, and returns that
-// buffer as an 8-bit one-channel image (no copy): what findContours() searches.
-cv::Mat readBackContactImage(const ofTexture& texture);
 
 class ContourFinder {
 public:

@@ -1,21 +1,12 @@
-// The contour finder's read-back of the contact texture: the graphics half of ContourFinder.
+#include "ContourReadback.h"
+
 #include <epoxy/gl.h>
 
 #include "ContourFinder.h"
+#include "ofGLStateGuard.h"
+#include "ofGLUtils.h"
 #include "ofLog.h"
 #include "ofTexture.h"
-
-namespace {
-
-// Rows are then written back to back: the buffer has no padding between them.
-GLint packAlignmentFor(size_t rowBytes) {
-    for (GLint alignment : {8, 4, 2})
-        if (rowBytes % alignment == 0)
-            return alignment;
-    return 1;
-}
-
-} // namespace
 
 void readTextureToPixels(const ofTexture& texture, ofPixels& pixels) {
     // The GL writes width x height bytes wherever the buffer points: refuse a buffer that
@@ -28,7 +19,9 @@ void readTextureToPixels(const ofTexture& texture, ofPixels& pixels) {
         return;
     }
     const ofTextureData& data = texture.getTextureData();
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignmentFor(pixels.getWidth() * pixels.getBytesPerPixel()));
+    // Rows are then written back to back: the buffer has no padding between them.
+    ofScopedPixelStore alignment(GL_PACK_ALIGNMENT,
+                                 ofGetGLAlignment(pixels.getWidth() * pixels.getBytesPerPixel()));
     glBindTexture(data.textureTarget, data.textureID);
     glGetTexImage(data.textureTarget, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.getData());
     glBindTexture(data.textureTarget, 0);

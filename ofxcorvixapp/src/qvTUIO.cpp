@@ -5,6 +5,7 @@
 
 #include "ofLog.h"
 #include "ofMath.h"
+#include "ofNumberText.h"
 #include "ofUtils.h"
 
 namespace {
@@ -12,11 +13,10 @@ namespace {
 // Reads an int as a formatted stream extraction does: leading blanks skipped, a sign, digits,
 // the rest ignored; false when no number comes (or it does not fit an int).
 bool readInt(const std::string& text, int& value) {
-    std::istringstream in(text);
-    int v = 0;
-    if (!(in >> v))
+    const ofLeadingNumber<int> number = ofReadLeadingNumber<int>(text);
+    if (!number.read())
         return false;
-    value = v;
+    value = number.value;
     return true;
 }
 

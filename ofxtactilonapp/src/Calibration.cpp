@@ -1,8 +1,11 @@
 #include "Calibration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 
+#include "ofNumberText.h"
 #include "ofVec4f.h"
 
 ofVec2f projectPoint(const ofMatrix4x4& matrix, const ofVec2f& point) {
@@ -27,14 +30,15 @@ std::string matrixText(const ofMatrix4x4& matrix) {
 }
 
 int readMatrixText(const std::string& text, ofMatrix4x4& matrix) {
-    std::istringstream in(text);
+    std::string_view rest = text;
     for (int i = 0; i < 16; ++i) {
         if (i > 0)
-            in.ignore(i % 4 == 0 ? 1 : 2);
-        float value = 0;
-        if (!(in >> value) || !std::isfinite(value))
+            rest.remove_prefix(std::min<size_t>(rest.size(), i % 4 == 0 ? 1 : 2));
+        const ofLeadingNumber<float> number = ofReadLeadingNumber<float>(rest);
+        if (!number.read() || !std::isfinite(number.value))
             return i;
-        matrix.m[i / 4][i % 4] = value;
+        matrix.m[i / 4][i % 4] = number.value;
+        rest.remove_prefix(number.end);
     }
     return 16;
 }

@@ -4,9 +4,11 @@
 #include <cfloat>
 #include <cmath>
 #include <optional>
+#include <sstream>
 
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "ofUtils.h"
 #include "ofxXmlSettings.h"
 
 namespace {
@@ -26,9 +28,11 @@ std::optional<size_t> pointCount(ofxXmlSettings& xml, const std::string& listNam
     return count;
 }
 
-// A coordinate that no float can hold reads as 0, like text that is no number.
-float coordinate(double value) {
-    return std::isfinite(value) && std::fabs(value) <= FLT_MAX ? float(value) : 0.0f;
+// The text of a child element, none when there is no such element.
+std::optional<std::string> childText(ofxXmlSettings& xml, const std::string& tag) {
+    if (xml.getNumTags(tag) == 0)
+        return std::nullopt;
+    return xml.getValue(tag, std::string());
 }
 
 } // namespace
@@ -53,8 +57,12 @@ void ControlPoints::load() {
         return;
     }
     std::vector<ofVec2f> newSrc, newDst;
-    readPoints(xml, "SRC", newSrc);
-    readPoints(xml, "DST", newDst);
+    std::string problem;
+    if (!readPoints(xml, "SRC", newSrc, problem) || !readPoints(xml, "DST", newDst, problem)) {
+        ofLogWarning("ControlPoints")
+            << "\"" << fileName << "\": " << problem << ": the control points are left as they were";
+        return;
+    }
     src = std::move(newSrc);
     dst = std::move(newDst);
 }
@@ -69,17 +77,42 @@ bool ControlPoints::save() const {
     return xml.save(ofToDataPath(fileName));
 }
 
-bool readPoints(ofxXmlSettings& xml, const std::string& listName, std::vector<ofVec2f>& points) {
+bool readPoints(ofxXmlSettings& xml, const std::string& listName, std::vector<ofVec2f>& points,
+                std::string& problem) {
     if (!xml.pushTag(listName))
         return false;
     points.resize(size_t(xml.getNumTags("PT")));
-    for (size_t i = 0; i < points.size(); ++i) {
+    bool read = true;
+    for (size_t i = 0; read && i < points.size(); ++i) {
         xml.pushTag("PT", int(i));
-        points[i].set(coordinate(xml.getValue("X", 0.0)), coordinate(xml.getValue("Y", 0.0)));
+        const std::optional<float> x = readCoordinate(childText(xml, "X"), listName, i, "X", problem);
+        const std::optional<float> y =
+            x ? readCoordinate(childText(xml, "Y"), listName, i, "Y", problem) : std::nullopt;
+        read = x && y;
+        if (read)
+            points[i].set(*x, *y);
         xml.popTag();
     }
     xml.popTag();
-    return true;
+    return read;
+}
+
+std::optional<float> readCoordinate(const std::optional<std::string>& text, const std::string& listName,
+                                    size_t index, const char* axis, std::string& problem) {
+    if (!text)
+        return 0.0f;
+    std::istringstream in(*text);
+    double value = 0;
+    const char* fault = nullptr;
+    if (!of::priv::extractNumber(in, value))
+        fault = "not a number";
+    else if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
+        fault = "a number beyond a float's range";
+    if (!fault)
+        return float(value);
+    problem = std::string("the ") + axis + " of point " + std::to_string(index + 1) + " in " + listName +
+              " holds \"" + of::priv::logExcerpt(*text) + "\", " + fault;
+    return std::nullopt;
 }
 
 bool writePoints(ofxXmlSettings& xml, const std::string& listName, const std::vector<ofVec2f>& points) {

@@ -10,17 +10,21 @@
 //   </CORNERS>
 //
 // Coordinates are written from the float widened to double with nine decimals, so they read
-// back as the same floats; a missing X or Y, or text that is no number, reads as 0.
+// back as the same floats; a missing X or Y reads as 0.
 //
 // The homography needs two lists of equal count with at least four points each; "Num of
 // Corners" lays out 4 to 10, and a file may hold up to a thousand, more than any table needs,
 // which every per-frame step handles in time linear in the count. A file whose lists differ in
 // count or hold one to three or more than a thousand points is refused like a missing one (one
 // warning naming the file and the counts), before any point is read. Two empty lists are taken.
+// A file with an X or Y whose text holds no number (or one beyond a float's range) is refused
+// so too, with one warning naming the point and its text.
 //
 // Nothing here needs GL: the touch-quality tool links this too and lays out the default
 // points with the front end's own code.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +52,19 @@ struct ControlPoints {
     void layoutCircle(int n, int width, int height);
 };
 
-bool readPoints(ofxXmlSettings& xml, const std::string& listName, std::vector<ofVec2f>& points);
+// Reads the first list of that name under the current element; false when there is none, or
+// when a coordinate is refused (readCoordinate), with its reason in `problem`.
+bool readPoints(ofxXmlSettings& xml, const std::string& listName, std::vector<ofVec2f>& points,
+                std::string& problem);
 bool writePoints(ofxXmlSettings& xml, const std::string& listName, const std::vector<ofVec2f>& points);
+
+// A coordinate of "corners.xml" from the text of its X or Y element; no text (the element is
+// missing) gives 0. Text that holds no number, or a number beyond a float's range, gives none
+// and says so in `problem` ("the X of point 3 in SRC holds "junk", not a number", for `axis`
+// "X" of index 2, points counted from 1): the whole file is then refused. The touch-quality
+// tool reads the file by this rule too.
+std::optional<float> readCoordinate(const std::optional<std::string>& text, const std::string& listName,
+                                    size_t index, const char* axis, std::string& problem);
 
 // The first index, in list order, of a point strictly closer than radius to p; -1 if none.
 int findPoint(const ofVec2f& p, float radius, const std::vector<ofVec2f>& points);

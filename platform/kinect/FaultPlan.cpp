@@ -1,10 +1,10 @@
 #include "FaultPlan.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "Kinect.h"
+#include "ofNumberText.h"
 
 namespace kinect {
 
@@ -29,21 +29,13 @@ std::optional<Step> stepNamed(const std::string& name) {
 // A whole decimal or 0x-hexadecimal number. Hexadecimal codes are 32-bit patterns, so
 // 0x80004005 reads as the negative code it stands for.
 std::optional<int64_t> number(const std::string& text) {
-    if (text.empty())
-        return std::nullopt;
-    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    errno = 0;
-    char* end = nullptr;
-    int64_t value = 0;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     if (hex) {
-        unsigned long long bits = std::strtoull(text.c_str() + 2, &end, 16);
-        if (bits > 0xFFFFFFFFull)
-            return std::nullopt;
-        value = int32_t(uint32_t(bits));
-    } else {
-        value = std::strtoll(text.c_str(), &end, 10);
+        const std::optional<uint32_t> bits = ofReadHexadecimal<uint32_t>(std::string_view(text).substr(2));
+        return bits ? std::optional<int64_t>(int32_t(*bits)) : std::nullopt;
     }
-    if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT64_C(0xFFFFFFFF))
+    const std::optional<int64_t> value = ofReadNumber<int64_t>(text);
+    if (!value || *value < INT32_MIN || *value > INT64_C(0xFFFFFFFF))
         return std::nullopt;
     return value;
 }

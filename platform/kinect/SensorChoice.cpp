@@ -21,8 +21,11 @@ SensorChoice chooseSensor(const char* value) {
             return choice;
         reason = error + "; ";
     }
+    // The value comes from the environment: a line break or an escape in it is shown, never
+    // printed as it is.
     ofLogError("kinect")
-        << "TACTILON_SENSOR=\"" << text << "\" is not understood (" << reason
+        << "TACTILON_SENSOR=\"" << ofPrintableText(text) << "\" is not understood ("
+        << ofPrintableText(reason)
         << "use synthetic, the default, none or fail:<step>:<code>[,...]); running without a "
            "sensor, as with none";
     choice.simulated = false;
@@ -34,7 +37,7 @@ SensorPace choosePace(const char* value) {
     if (text == "every")
         return SensorPace::EveryFrame;
     if (!text.empty() && text != "clock")
-        ofLogError("kinect") << "TACTILON_SENSOR_PACE=\"" << text
+        ofLogError("kinect") << "TACTILON_SENSOR_PACE=\"" << ofPrintableText(text)
                              << "\" is not understood (use every or clock, or leave it unset); "
                                 "frames come as the clock has them due";
     return SensorPace::Clock;
@@ -45,7 +48,7 @@ SceneSpan chooseScene(const char* value) {
     if (text == "load")
         return SceneSpan::LoadPhase;
     if (!text.empty())
-        ofLogError("kinect") << "TACTILON_SENSOR_SCENE=\"" << text
+        ofLogError("kinect") << "TACTILON_SENSOR_SCENE=\"" << ofPrintableText(text)
                              << "\" is not understood (use load, or leave it unset); showing the whole scene";
     return SceneSpan::WholeLoop;
 }

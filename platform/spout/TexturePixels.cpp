@@ -3,38 +3,23 @@
 #include <epoxy/gl.h>
 
 #include "SharedFrame.h"
+#include "ofGLStateGuard.h"
 
 namespace spout {
 
 namespace {
 
-GLenum bindingOf(GLenum target) {
-    return target == GL_TEXTURE_RECTANGLE ? GL_TEXTURE_BINDING_RECTANGLE : GL_TEXTURE_BINDING_2D;
-}
-
 GLenum glFormatOf(uint32_t format) { return format == kFormatRGBA8 ? GL_RGBA : GL_BGRA; }
 
-// Binds the texture for one transfer and puts back the caller's state when it ends.
+// Binds the texture for one transfer of tightly packed rows from or to memory, and puts back
+// the caller's state when it ends.
 class ScopedTransfer {
 public:
-    ScopedTransfer(GLenum target, GLuint texture, bool pack) : target(target), pack(pack) {
-        glGetIntegerv(bindingOf(target), &previousTexture);
-        glGetIntegerv(pack ? GL_PIXEL_PACK_BUFFER_BINDING : GL_PIXEL_UNPACK_BUFFER_BINDING, &previousBuffer);
-        glGetIntegerv(pack ? GL_PACK_ALIGNMENT : GL_UNPACK_ALIGNMENT, &previousAlignment);
-        glGetIntegerv(pack ? GL_PACK_ROW_LENGTH : GL_UNPACK_ROW_LENGTH, &previousRowLength);
-        glBindTexture(target, texture);
-        glBindBuffer(pack ? GL_PIXEL_PACK_BUFFER : GL_PIXEL_UNPACK_BUFFER, 0);
-        glPixelStorei(pack ? GL_PACK_ALIGNMENT : GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(pack ? GL_PACK_ROW_LENGTH : GL_UNPACK_ROW_LENGTH, 0);
-    }
-    ~ScopedTransfer() {
-        glPixelStorei(pack ? GL_PACK_ROW_LENGTH : GL_UNPACK_ROW_LENGTH, previousRowLength);
-        glPixelStorei(pack ? GL_PACK_ALIGNMENT : GL_UNPACK_ALIGNMENT, previousAlignment);
-        glBindBuffer(pack ? GL_PIXEL_PACK_BUFFER : GL_PIXEL_UNPACK_BUFFER, GLuint(previousBuffer));
-        glBindTexture(target, GLuint(previousTexture));
-    }
-    ScopedTransfer(const ScopedTransfer&) = delete;
-    ScopedTransfer& operator=(const ScopedTransfer&) = delete;
+    ScopedTransfer(GLenum target, GLuint texture, bool pack)
+        : target(target), texture(target, texture),
+          buffer(pack ? GL_PIXEL_PACK_BUFFER : GL_PIXEL_UNPACK_BUFFER, 0),
+          alignment(pack ? GL_PACK_ALIGNMENT : GL_UNPACK_ALIGNMENT, 4),
+          rowLength(pack ? GL_PACK_ROW_LENGTH : GL_UNPACK_ROW_LENGTH, 0) {}
 
     // Whether level 0 of the bound texture is exactly width x height of a colour format that
     // converts to and from normalised bytes (not integer, depth or stencil, which GL refuses).
@@ -49,8 +34,10 @@ public:
 
 private:
     GLenum target;
-    bool pack;
-    GLint previousTexture = 0, previousBuffer = 0, previousAlignment = 4, previousRowLength = 0;
+    // Undone from the last to the first.
+    ofScopedTextureBinding texture;
+    ofScopedPixelBufferBinding buffer;
+    ofScopedPixelStore alignment, rowLength;
 };
 
 bool usable(GLuint texture, GLenum target, uint32_t width, uint32_t height) {

@@ -244,3 +244,89 @@ TEST_F(ProgramFaults, ADataFolderOfAnotherUserIsRefusedAndNoneOfItsSettingsIsUse
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(theirs), std::filesystem::directory_iterator()), 2)
         << "nothing saved into it";
 }
+
+namespace {
+
+// The test's umask, which the program it starts inherits, for the length of a test.
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous); }
+    mode_t previous;
+};
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// Whether a line of the output begins with `start`.
+bool aLineBegins(const std::string& out, const std::string& start) {
+    return out.compare(0, start.size(), start) == 0 || out.find("\n" + start) != std::string::npos;
+}
+
+} // namespace
+
+// Settings that others may write, as a first save under a umask of 000 once left them: they
+// could send TUIO anywhere. The file is refused in one line and the program runs on its
+// defaults; what it saves itself ("imgui.ini", at its end) is writable by it alone, whatever the
+// umask it was started with.
+TEST_F(ProgramFaults, SettingsThatOthersMayWriteAreRefusedAndWhatItSavesIsItsOwnAlone) {
+    data.write("settings.xml", settings(peer.port(), ""));
+    ASSERT_EQ(::chmod(data.file("settings.xml").c_str(), 0666), 0);
+    std::optional<test::TactilonProgram> program;
+    {
+        ScopedUmask mask(0);
+        program.emplace(data, std::vector<std::string>{"TACTILON_SENSOR=none"});
+    }
+    ASSERT_TRUE(program->started()) << program->whyNotStarted();
+    bool sentToThePort = false;
+    const bool ran = waitForOutput(
+        [&] { return program->hasEnded() || (sentToThePort = sentToThePort || peer.receive(0).has_value()); },
+        data.file("stdout.txt"), frameWithoutInput);
+    sentToThePort = sentToThePort || peer.receive(0).has_value();
+    EXPECT_TRUE(ran) << data.read("stdout.txt");
+    EXPECT_FALSE(sentToThePort) << "TUIO went where the file says";
+    EXPECT_EQ(program->terminate(kPatience), 0);
+    const std::string out = data.read("stdout.txt");
+    EXPECT_EQ(occurrences(out, "[error] ofXml: couldn't load \"" + data.file("settings.xml") +
+                                   "\": a file that others can write (mode 0666)\n"),
+              1u)
+        << out;
+    EXPECT_EQ(data.read("settings.xml"), settings(peer.port(), "")) << "the file is left as it was";
+    ASSERT_TRUE(std::filesystem::exists(data.file("imgui.ini"))) << out;
+    EXPECT_EQ(modeOf(data.file("imgui.ini")), 0644u);
+}
+
+// A line break in a value of the environment that a line quotes (the data folder's path, the
+// sensor's choice, the X display's name) is shown as "\x0A": no value forges a line of its own.
+TEST_F(ProgramFaults, ALineBreakInTheEnvironmentForgesNoLine) {
+    const std::string folder = data.file("new\n[notice] forged data");
+    test::TactilonProgram program(
+        data, {"TACTILON_SENSOR=bogus\n[error] forged sensor", "TACTILON_DATA=" + folder});
+    ASSERT_TRUE(program.started()) << program.whyNotStarted();
+    EXPECT_TRUE(waitForOutput([&] { return program.hasEnded(); }, data.file("stdout.txt"), frameWithoutInput))
+        << data.read("stdout.txt");
+    EXPECT_EQ(program.terminate(kPatience), 0);
+    std::string out = data.read("stdout.txt");
+    EXPECT_NE(out.find("made the data folder \"" + data.path() + "/new\\x0A[notice] forged data\"\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("TACTILON_SENSOR=\"bogus\\x0A[error] forged sensor\" is not understood"),
+              std::string::npos)
+        << out;
+
+    // Without a display the program ends at once, with the display's name in GLFW's line.
+    test::ChildOptions options;
+    options.folder = data.path();
+    options.output = options.errors = data.file("no-display.txt");
+    options.environment = {"DISPLAY=:0\n[error] forged display", "TACTILON_DATA=" + data.path()};
+    test::ChildProcess alone(TACTILON, {}, options);
+    ASSERT_TRUE(alone.started()) << alone.error();
+    EXPECT_EQ(alone.wait(kPatience), 1);
+    const std::string noDisplay = data.read("no-display.txt");
+    EXPECT_NE(noDisplay.find(":0\\x0A[error] forged display"), std::string::npos) << noDisplay;
+    out += noDisplay;
+    for (const char* forged : {"[notice] forged", "[error] forged"})
+        EXPECT_FALSE(aLineBegins(out, forged)) << forged << "\n" << out;
+}

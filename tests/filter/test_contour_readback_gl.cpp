@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ContourFinder.h"
+#include "ContourReadback.h"
 #include "FilterGLSupport.h"
 #include "ProcessFiltersGPU.h"
 #include "TestSupport.h"
@@ -95,6 +96,32 @@ TEST_F(ContourReadback, AReadIntoABufferOfAnotherSizeIsRefused) {
     // An unallocated texture finds nothing.
     ContourFinder finder;
     EXPECT_EQ(finder.findContours(ofTexture()), 0);
+    EXPECT_GL_OK();
+}
+
+// Rows of 37 bytes are read with an alignment of 1 and rows of 38 with 2; the caller's pack
+// alignment, not the GL default here, is in place again afterwards, and the unpack one untouched.
+TEST_F(ContourReadback, TheCallersPackAlignmentIsKept) {
+    const int widths[] = {37, 38, 40};
+    for (int w : widths) {
+        SCOPED_TRACE(testing::Message() << w << " pixels wide");
+        cv::Mat contacts = cv::Mat::zeros(20, w, CV_8UC1);
+        cv::circle(contacts, {w / 2, 10}, 5, cv::Scalar(255), cv::FILLED);
+        ofTexture texture = makeTexture(contacts);
+        glPixelStorei(GL_PACK_ALIGNMENT, 8);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        ContourFinder finder;
+        EXPECT_EQ(finder.findContours(texture), 1);
+        GLint pack = 0, unpack = 0;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+        EXPECT_EQ(pack, 8);
+        EXPECT_EQ(unpack, 2);
+        EXPECT_EQ(cv::countNonZero(cv::Mat(20, w, CV_8UC1, contourReadbackPixels.getData()) != contacts), 0)
+            << "the rows lie back to back, whatever the caller's alignment";
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     EXPECT_GL_OK();
 }
 

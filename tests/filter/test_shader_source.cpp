@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -73,6 +75,26 @@ TEST_F(ShaderStageSourceTest, AFileThatIsNoRegularFileIsSaidOnceAndTakenAsMissin
                                      "); it is taken as missing"));
         EXPECT_EQ(log.entries().size(), 2u) << "that line and the notice of the stored text";
         test::removeSpecialFile(path());
+    }
+}
+
+// A shader that its group or others may write could be compiled as another user wrote it: it
+// is said once and passed over, and the stored text is compiled instead.
+TEST_F(ShaderStageSourceTest, AFileThatOthersMayWriteIsSaidOnceAndTakenAsMissing) {
+    const std::pair<mode_t, std::string> cases[] = {{0666, "a file that others can write (mode 0666)"},
+                                                    {0664, "a file that its group can write (mode 0664)"}};
+    for (const auto& [mode, why] : cases) {
+        SCOPED_TRACE(mode);
+        dir.write("shaders/blur.frag", "#version 430 core\nvoid main() { /* another user's */ }");
+        ASSERT_EQ(::chmod(path().c_str(), mode), 0);
+        log.clear();
+        const ShaderStageSource source = readShaderStageSource(path(), table);
+        EXPECT_TRUE(source.fromTable);
+        EXPECT_EQ(source.text, std::string(stored) + "\n");
+        EXPECT_TRUE(log.contains(OF_LOG_WARNING, "ofShader",
+                                 "couldn't read the shader \"" + path() + "\" (" + why +
+                                     "); it is taken as missing"));
+        EXPECT_EQ(log.entries().size(), 2u) << "that line and the notice of the stored text";
     }
 }
 

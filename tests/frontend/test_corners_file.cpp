@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BadCorners.h"
 #include "ControlPoints.h"
 #include "FrontEndRecordTest.h"
 #include "HostileXml.h"
@@ -71,12 +72,12 @@ TEST_F(CornersFileTest, SavedPointsReadBackAsTheSameFloats) {
     }
 }
 
-TEST_F(CornersFileTest, MissingCoordinatesAndTextThatIsNoNumberReadAsZero) {
+TEST_F(CornersFileTest, MissingCoordinatesReadAsZero) {
     data.write("corners.xml", "<?xml version=\"1.0\"?>\n"
                               "<CORNERS><SRC>"
                               "<PT><X>1.5</X></PT>"
                               "<PT><Y>2</Y><X>3</X><Z>9</Z></PT>"
-                              "<PT><X>junk</X><Y>1e999</Y></PT>"
+                              "<PT></PT>"
                               "<PT><X> 4 </X><Y>-5.25e1</Y></PT>"
                               "</SRC><SRC>" +
                                   points(5) +
@@ -87,6 +88,29 @@ TEST_F(CornersFileTest, MissingCoordinatesAndTextThatIsNoNumberReadAsZero) {
     EXPECT_EQ(app->controlPoints.src, (std::vector<ofVec2f>{{1.5f, 0}, {3, 2}, {0, 0}, {4, -52.5f}}))
         << "the first SRC is read";
     EXPECT_EQ(app->controlPoints.dst, (std::vector<ofVec2f>{{0, 0}, {1, 2}, {2, 4}, {3, 6}}));
+}
+
+// As the other readers warn of a value that is no number, a coordinate that gives none refuses
+// the file: a 0 in its place would move a control point where no one put it.
+TEST_F(CornersFileTest, ACoordinateThatIsNoNumberRefusesTheFileWithOneWarning) {
+    for (const test::BadCorners& bad : test::badCoordinateFiles()) {
+        data.write("corners.xml", bad.file);
+        test::LogCapture log;
+        app->controlPoints.load();
+        expectUnchanged(bad.what);
+        EXPECT_EQ(log.entries().size(), 1u) << bad.what;
+        EXPECT_TRUE(
+            log.contains(OF_LOG_WARNING, "ControlPoints",
+                         "\"corners.xml\": " + bad.problem + ": the control points are left as they were"))
+            << bad.what << ": " << (log.entries().empty() ? "nothing logged" : log.entries()[0].message);
+    }
+    // The same lists with numbers are taken.
+    data.write("corners.xml", test::cornersWith(4, "SRC", 1, "X", " 3.4e38 "));
+    test::LogCapture log;
+    app->controlPoints.load();
+    EXPECT_TRUE(log.entries().empty());
+    ASSERT_EQ(app->controlPoints.src.size(), 4u);
+    EXPECT_EQ(app->controlPoints.src[1], ofVec2f(3.4e38f, 300));
 }
 
 TEST_F(CornersFileTest, FilesWithoutBothListsChangeNothingAndSayNothing) {

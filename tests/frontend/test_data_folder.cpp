@@ -235,3 +235,23 @@ TEST_F(DataFolder, AnotherUserRefusesAThirdUsersFolderAndTakesRoots) {
     EXPECT_TRUE(taken.result);
     EXPECT_TRUE(taken.log.empty());
 }
+
+// The folder's path comes from the environment: a line break or an escape in it is shown as
+// "\x0A" or "\x1B" in the one line that names it, so it cannot forge a line of its own nor
+// drive the terminal, whether the folder is made or refused.
+TEST_F(DataFolder, APathWithALineBreakIsShownEscapedInItsOneLine) {
+    const std::string made = dir.file("new\n[error] tactilon: forged\x1b[2J");
+    const std::string shown = dir.path() + "/new\\x0A[error] tactilon: forged\\x1B[2J";
+    test::LogCapture log;
+    EXPECT_TRUE(prepareDataFolder(made));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].message, "made the data folder \"" + shown + "\"");
+
+    if (::geteuid() != 0)
+        return;
+    ASSERT_EQ(::chmod(made.c_str(), 0777), 0);
+    log.clear();
+    EXPECT_FALSE(prepareDataFolder(made));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].message, refusedLine(shown, "others can write into it (mode 0777)", "root"));
+}

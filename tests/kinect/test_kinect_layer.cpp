@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "FaultPlan.h"
@@ -144,6 +145,27 @@ TEST(SensorChoiceTest, ValuesChooseTheSourceAndUnknownOnesRunWithoutASensor) {
     }
 }
 
+// A value of the environment is shown in its line with its line breaks and escapes as "\x0A"
+// and "\x1B": a value cannot forge a console line of its own nor drive the terminal.
+TEST(SensorChoiceTest, AValueWithALineBreakIsShownEscapedInItsOneLine) {
+    const std::string forged = "x\n[error] kinect: forged\r\x1b[2J";
+    const std::string shown = "x\\x0A[error] kinect: forged\\x0D\\x1B[2J";
+    const std::function<void()> choices[] = {
+        [&] { kinect::chooseSensor(forged.c_str()); },
+        [&] { kinect::chooseSensor(("fail:" + forged).c_str()); },
+        [&] { kinect::choosePace(forged.c_str()); },
+        [&] { kinect::chooseScene(forged.c_str()); },
+    };
+    for (const auto& choose : choices) {
+        test::LogCapture log;
+        choose();
+        ASSERT_EQ(log.entries().size(), 1u);
+        const std::string& message = log.entries()[0].message;
+        EXPECT_EQ(message.find_first_of("\n\r\x1b"), std::string::npos) << message;
+        EXPECT_NE(message.find(shown + "\""), std::string::npos) << message;
+    }
+}
+
 TEST(SceneSpanTest, TheLoadPhaseFollowsTheEmptyTableAndRepeatsWithoutEnd) {
     using kinect::sceneFrame;
     using kinect::SceneSpan;
@@ -177,81 +199,86 @@ TEST(SceneSpanTest, TheLoadPhaseFollowsTheEmptyTableAndRepeatsWithoutEnd) {
     EXPECT_DOUBLE_EQ(a->truth.sensorTime, 462 / 30.0);
 }
 
-TEST(SceneSpanTest, TheEnvironmentChoosesTheSpanAndNamesWhatItCannotUse) {
+// The simulated sensor's two settings by environment: what each value chooses, and whether it is
+// a value that cannot be used, named with its variable in one error line.
+TEST(SensorEnvironmentTest, EachVariableChoosesItsSettingAndNamesWhatItCannotUse) {
+    using kinect::SceneSpan;
+    using kinect::SensorPace;
+    const char* const scene = "TACTILON_SENSOR_SCENE";
+    const char* const pace = "TACTILON_SENSOR_PACE";
+    auto choose = [&](const char* variable, const char* value) {
+        return variable == scene ? int(kinect::chooseScene(value)) : int(kinect::choosePace(value));
+    };
     const struct {
+        const char* variable;
         const char* value;
-        kinect::SceneSpan span;
+        int chosen;
         bool error;
-    } cases[] = {{nullptr, kinect::SceneSpan::WholeLoop, false},
-                 {"", kinect::SceneSpan::WholeLoop, false},
-                 {"load", kinect::SceneSpan::LoadPhase, false},
-                 {"Load", kinect::SceneSpan::WholeLoop, true}};
+    } cases[] = {{scene, nullptr, int(SceneSpan::WholeLoop), false},
+                 {scene, "", int(SceneSpan::WholeLoop), false},
+                 {scene, "load", int(SceneSpan::LoadPhase), false},
+                 {scene, "Load", int(SceneSpan::WholeLoop), true},
+                 {pace, nullptr, int(SensorPace::Clock), false},
+                 {pace, "", int(SensorPace::Clock), false},
+                 {pace, "clock", int(SensorPace::Clock), false},
+                 {pace, "every", int(SensorPace::EveryFrame), false},
+                 {pace, "Every", int(SensorPace::Clock), true}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.variable << (c.value ? std::string("=\"") + c.value + "\"" : " unset"));
         test::LogCapture log;
-        EXPECT_EQ(kinect::chooseScene(c.value), c.span);
+        EXPECT_EQ(choose(c.variable, c.value), c.chosen);
         auto errors = log.at(OF_LOG_ERROR);
         ASSERT_EQ(errors.size(), c.error ? 1u : 0u);
         if (c.error) {
-            EXPECT_NE(errors[0].message.find("TACTILON_SENSOR_SCENE=\"Load\""), std::string::npos);
+            EXPECT_NE(errors[0].message.find(std::string(c.variable) + "=\"" + c.value + "\""),
+                      std::string::npos)
+                << errors[0].message;
         }
     }
 }
 
-TEST_F(KinectLayerTest, FramesComeThirtyTimesASecondAndArePendingBetween) {
-    ScopedEnv sensor("TACTILON_SENSOR", "synthetic");
-    SensorChain chain;
-    ASSERT_EQ(chain.readerResult, S_OK);
-    HRESULT hr = 0;
-    EXPECT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(30).depth);
-    EXPECT_EQ(hr, S_OK);
-    EXPECT_TRUE(latestDepth(chain.reader, &hr).empty());
-    EXPECT_EQ(hr, E_PENDING);
-    clock.setMillis(1033); // frame 31 is due at 1033.3 ms
-    EXPECT_TRUE(latestDepth(chain.reader, &hr).empty());
-    EXPECT_EQ(hr, E_PENDING);
-    clock.setMillis(1034);
-    EXPECT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(31).depth);
-    // A reader that polls late gets the newest frame, not the ones it missed.
-    clock.setMillis(2000);
-    EXPECT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(60).depth);
-}
-
-TEST_F(KinectLayerTest, PacedByTheReaderEveryFrameComesInTurnOnceItIsDue) {
-    ScopedEnv sensor("TACTILON_SENSOR", "synthetic");
-    ScopedEnv pace("TACTILON_SENSOR_PACE", "every");
-    SensorChain chain;
-    ASSERT_EQ(chain.readerResult, S_OK);
-    HRESULT hr = 0;
-    // At 1 s frames 0 to 30 are due: one call each, in order, then nothing until 31 is due.
-    for (int64_t n = 0; n <= 30; ++n)
-        ASSERT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(n).depth) << n;
-    EXPECT_TRUE(latestDepth(chain.reader, &hr).empty());
-    EXPECT_EQ(hr, E_PENDING);
-    clock.setMillis(1034);
-    EXPECT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(31).depth);
-    // A reader that polls late gets the frame after its last one, not the newest.
-    clock.setMillis(2000);
-    EXPECT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(32).depth);
-    EXPECT_EQ(latestDepth(chain.reader, &hr), kinecttest::simulatedFrame(33).depth);
-}
-
-TEST(SensorPaceTest, TheEnvironmentChoosesThePaceAndNamesWhatItCannotUse) {
+// What the reader gets, call by call, under each pace. By the clock (the default) frames come
+// thirty times a second: the newest one due, then nothing until the next is due, so a reader
+// that polls late misses frames. Paced by the reader every frame comes in turn once it is due,
+// so a reader that polls late gets the frame after its last one.
+TEST_F(KinectLayerTest, EachPaceHandsOutItsFramesInItsOrderAndNothingBetween) {
+    constexpr int64_t pending = -1;
+    struct Call {
+        int64_t millis; // the clock at the call
+        int64_t frame;  // the frame it gets, or pending
+    };
+    std::vector<Call> everyFrame;
+    for (int64_t n = 0; n <= 30; ++n) // at 1 s frames 0 to 30 are due
+        everyFrame.push_back({1000, n});
+    everyFrame.insert(everyFrame.end(), {{1000, pending}, {1034, 31}, {2000, 32}, {2000, 33}});
     const struct {
-        const char* value;
-        kinect::SensorPace pace;
-        bool error;
-    } cases[] = {{nullptr, kinect::SensorPace::Clock, false},
-                 {"", kinect::SensorPace::Clock, false},
-                 {"clock", kinect::SensorPace::Clock, false},
-                 {"every", kinect::SensorPace::EveryFrame, false},
-                 {"Every", kinect::SensorPace::Clock, true}};
+        const char* pace;
+        std::vector<Call> calls;
+    } cases[] = {
+        // Frame 31 is due at 1033.3 ms.
+        {nullptr, {{1000, 30}, {1000, pending}, {1033, pending}, {1034, 31}, {2000, 60}}},
+        {"every", everyFrame},
+    };
     for (const auto& c : cases) {
-        test::LogCapture log;
-        EXPECT_EQ(kinect::choosePace(c.value), c.pace) << (c.value ? c.value : "unset");
-        auto errors = log.at(OF_LOG_ERROR);
-        ASSERT_EQ(errors.size(), c.error ? 1u : 0u);
-        if (c.error) {
-            EXPECT_NE(errors[0].message.find("TACTILON_SENSOR_PACE=\"Every\""), std::string::npos);
+        SCOPED_TRACE(c.pace ? c.pace : "by the clock");
+        clock.setMillis(1000);
+        ScopedEnv sensor("TACTILON_SENSOR", "synthetic");
+        ScopedEnv pace("TACTILON_SENSOR_PACE", c.pace);
+        SensorChain chain;
+        ASSERT_EQ(chain.readerResult, S_OK);
+        for (size_t i = 0; i < c.calls.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "call " << i << " at " << c.calls[i].millis << " ms");
+            clock.setMillis(c.calls[i].millis);
+            HRESULT hr = 0;
+            const std::vector<uint16_t> depth = latestDepth(chain.reader, &hr);
+            if (c.calls[i].frame == pending) {
+                EXPECT_TRUE(depth.empty());
+                EXPECT_EQ(hr, E_PENDING);
+            } else {
+                ASSERT_EQ(depth, kinecttest::simulatedFrame(c.calls[i].frame).depth);
+                EXPECT_EQ(hr, S_OK);
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
 #include "PanelTestSupport.h"
@@ -110,4 +111,46 @@ TEST_F(ImGuiFile, TheRecordIsSavedIntoTheFolderOpenedAtTheFirstFrame) {
     ofxImGuiParameter::exitAll();
     EXPECT_TRUE(fs::exists(parent.file("moved/imgui.ini")));
     EXPECT_FALSE(fs::exists(parent.file("ini/imgui.ini")));
+}
+
+// A path is shown as printable text: a name that holds an escape sequence and a line break
+// cannot drive the terminal or forge a console line.
+TEST_F(ImGuiFile, APathIsShownEscapedInEachLine) {
+    test::TempDir parent;
+    const std::string folder = parent.file("\x1b]0;owned\x07\nline");
+    const std::string shown = parent.path() + "/\\x1B]0;owned\\x07\\x0Aline";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string line;
+        std::string save; // how the line of the save at exit begins, when the folder is used
+    };
+    const Case cases[] = {
+        {"a folder others may write into", [&] { ::chmod(folder.c_str(), 01777); },
+         "couldn't use \"" + shown + "/imgui.ini\" (the folder \"" + shown +
+             "\" is not used: others can write into it (mode 1777)); the windows start where they are placed "
+             "and their places are not saved",
+         ""},
+        {"a folder in its place",
+         [&] {
+             ::chmod(folder.c_str(), 0755);
+             ::mkdir((folder + "/imgui.ini").c_str(), 0755);
+         },
+         "couldn't read \"" + shown +
+             "/imgui.ini\" (a folder, not a regular file); the windows start where they are placed",
+         "couldn't write \"" + shown + "/imgui.ini\" ("},
+    };
+    for (const Case& c : cases) {
+        c.plant();
+        startGuiWith(folder + "/imgui.ini");
+        test::LogCapture log;
+        frame(2);
+        ofxImGuiParameter::exitAll();
+        ASSERT_EQ(log.entries().size(), c.save.empty() ? 1u : 2u) << c.what;
+        EXPECT_EQ(log.entries()[0].message, c.line) << c.what;
+        if (!c.save.empty()) {
+            EXPECT_TRUE(log.entries()[1].message.starts_with(c.save)) << log.entries()[1].message;
+        }
+    }
 }

@@ -132,8 +132,9 @@ TEST_F(PanelInWindow, TheWindowsOwnInputHandlersStillHearTheirEvents) {
     ASSERT_NE(installed, &windowLayerKeyCallback) << "ImGui stands in front";
     windowLayerKeys = 0;
     installed(window, GLFW_KEY_A, 0, GLFW_PRESS, 0);
-    EXPECT_EQ(windowLayerKeys, 1);
-    EXPECT_TRUE(ImGui::GetIO().KeysDown[GLFW_KEY_A]);
+    EXPECT_EQ(windowLayerKeys, 1) << "at once";
+    frame();
+    EXPECT_TRUE(ImGui::GetIO().KeysDown[GLFW_KEY_A]) << "ImGui at its next frame";
     glfwSetKeyCallback(window, installed);
     ofxImGuiParameter::exitAll();
     EXPECT_EQ(glfwSetKeyCallback(window, nullptr), &windowLayerKeyCallback) << "shutting down puts it back";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <filesystem>
@@ -375,55 +376,70 @@ TEST_F(Settings, VectorsAndRectanglesKeepMissingComponents) {
 
 // [SECTION] Colours
 
-TEST_F(Settings, ByteColoursReadBothPixelTypesWithClamping) {
-    ofParameter<ofColor> c("c", ofColor(10, 20, 30, 40));
-    panel.add(c);
-    ASSERT_TRUE(panel.saveSettings(""));
-    EXPECT_NE(
-        saved().find("<c PixelType=\"U8\">\n        <R>10</R>\n        <G>20</G>\n        <B>30</B>\n        "
-                     "<A>40</A>\n    </c>"),
-        std::string::npos);
-    struct Case {
-        const char* element;
-        ofColor expected;
-    };
-    const Case cases[] = {
-        {"<c PixelType=\"U8\"><R>300</R><G>-5</G><B>7</B><A>8</A></c>", ofColor(255, 0, 7, 8)},
-        {"<c><R>1</R></c>", ofColor(1, 20, 30, 40)}, // no pixel type means U8; missing channels kept
-        {"<c PixelType=\"F32\"><R>0.5</R><G>2</G><B>-1</B></c>", ofColor(127, 255, 0, 40)},
-        {"<c PixelType=\"RGB\"><R>1</R><G>1</G><B>1</B><A>1</A></c>", ofColor(10, 20, 30, 40)},
-    };
-    for (const Case& k : cases) {
-        c = ofColor(10, 20, 30, 40);
-        writeItems(k.element);
-        ASSERT_TRUE(panel.loadSettings(""));
-        EXPECT_EQ(c.get(), k.expected) << k.element;
+namespace {
+
+// A colour of bytes (PixelType "U8") or floats ("F32") is saved in its own type and reads either:
+// bytes clamped to 0..255, floats as they are; a channel the element lacks, or an element of an
+// unknown pixel type, keeps its value. Each case starts from one saved colour of its kind.
+struct ColourCase {
+    bool bytes; // an ofColor parameter starting at 10, 20, 30, 40; else an ofFloatColor one at 0.1 ... 0.4
+    const char* element;
+    std::array<float, 4> expected; // in the parameter's own channel range
+};
+
+class ColourSettings : public Settings, public testing::WithParamInterface<ColourCase> {
+protected:
+    // What the parameter holds once its saved file has been replaced by the case's element.
+    template <class Channel>
+    std::array<float, 4> loaded(const ofColor_<Channel>& start, const std::string& savedForm) {
+        ofParameter<ofColor_<Channel>> c("c", start);
+        panel.add(c);
+        EXPECT_TRUE(panel.saveSettings(""));
+        EXPECT_NE(saved().find(savedForm), std::string::npos) << saved();
+        writeItems(GetParam().element);
+        EXPECT_TRUE(panel.loadSettings(""));
+        return {float(c->r), float(c->g), float(c->b), float(c->a)};
     }
+};
+
+const ColourCase colourCases[] = {
+    {true, "<c PixelType=\"U8\"><R>300</R><G>-5</G><B>7</B><A>8</A></c>", {255, 0, 7, 8}},
+    {true, "<c><R>1</R></c>", {1, 20, 30, 40}}, // no pixel type means U8; missing channels kept
+    {true, "<c PixelType=\"F32\"><R>0.5</R><G>2</G><B>-1</B></c>", {127, 255, 0, 40}},
+    {true, "<c PixelType=\"RGB\"><R>1</R><G>1</G><B>1</B><A>1</A></c>", {10, 20, 30, 40}},
+    {false, "<c PixelType=\"U8\"><R>510</R><B>51</B></c>", {2.0f, 0.2f, 0.2f, 0.4f}},
+    {false, "<c><R>-1</R></c>", {-1.0f, 0.2f, 0.3f, 0.4f}}, // no pixel type means F32
+    {false, "<c PixelType=\"\"><G>0.75</G></c>", {0.1f, 0.75f, 0.3f, 0.4f}},
+    {false, "<c PixelType=\"RGB\"><R>1</R></c>", {0.1f, 0.2f, 0.3f, 0.4f}},
+};
+
+// Test names say the kind; a case prints as its element.
+void PrintTo(const ColourCase& c, std::ostream* out) {
+    *out << c.element;
 }
 
-TEST_F(Settings, FloatColoursReadBothPixelTypesWithoutClamping) {
-    ofParameter<ofFloatColor> c("c", ofFloatColor(0.1f, 0.2f, 0.3f, 0.4f));
-    panel.add(c);
-    ASSERT_TRUE(panel.saveSettings(""));
-    EXPECT_NE(saved().find("<c PixelType=\"F32\">\n        <R>0.1</R>"), std::string::npos);
-    struct Case {
-        const char* element;
-        ofFloatColor expected;
-    };
-    const Case cases[] = {
-        {"<c PixelType=\"U8\"><R>510</R><B>51</B></c>", ofFloatColor(2.0f, 0.2f, 0.2f, 0.4f)},
-        {"<c><R>-1</R></c>", ofFloatColor(-1.0f, 0.2f, 0.3f, 0.4f)}, // no pixel type means F32
-        {"<c PixelType=\"\"><G>0.75</G></c>", ofFloatColor(0.1f, 0.75f, 0.3f, 0.4f)},
-        {"<c PixelType=\"RGB\"><R>1</R></c>", ofFloatColor(0.1f, 0.2f, 0.3f, 0.4f)},
-    };
-    for (const Case& k : cases) {
-        c = ofFloatColor(0.1f, 0.2f, 0.3f, 0.4f);
-        writeItems(k.element);
-        ASSERT_TRUE(panel.loadSettings(""));
-        for (int i = 0; i < 4; ++i)
-            EXPECT_FLOAT_EQ(c.get()[i], k.expected[i]) << k.element << " channel " << i;
-    }
+// How each kind's first colour is saved.
+const std::string savedBytes =
+    "<c PixelType=\"U8\">\n        <R>10</R>\n        <G>20</G>\n        <B>30</B>\n"
+    "        <A>40</A>\n    </c>";
+const std::string savedFloats = "<c PixelType=\"F32\">\n        <R>0.1</R>";
+
+} // namespace
+
+TEST_P(ColourSettings, BytesAndFloatsReadBothPixelTypesOnlyBytesClamped) {
+    const ColourCase& k = GetParam();
+    const std::array<float, 4> channels = k.bytes ? loaded(ofColor(10, 20, 30, 40), savedBytes)
+                                                  : loaded(ofFloatColor(0.1f, 0.2f, 0.3f, 0.4f), savedFloats);
+    // Equal within four units in the last place: for whole bytes, exactly equal.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(channels[size_t(i)], k.expected[size_t(i)]) << k.element << " channel " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Colours, ColourSettings, testing::ValuesIn(colourCases),
+                         [](const testing::TestParamInfo<ColourCase>& info) {
+                             return std::string(info.param.bytes ? "Bytes" : "Floats") +
+                                    std::to_string(info.index);
+                         });
 
 // [SECTION] Enumerations and numbers with their own widget
 

@@ -15,6 +15,7 @@
 #include "OtherUser.h"
 #include "SegmentForge.h"
 #include "SenderName.h"
+#include "SharedFrame.h"
 #include "SharedFrameReader.h"
 #include "ShmOpens.h"
 #include "SpoutReceiver.h"
@@ -308,6 +309,60 @@ TEST_F(SpoutTextureTest, TexturesThatDoNotFitAreRefusedAndTheCallersStateIsKept)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     EXPECT_EQ(wrong.rgba(), other) << "untouched";
     glDeleteTextures(2, odd);
+    EXPECT_GL_OK();
+}
+
+// A caller's pixel store and pixel buffers that would spoil a transfer of tight rows from or to
+// memory (the rows 8 bytes apart, within the 24 bytes of the image either way; or into and out
+// of a buffer object): each transfer sets its own, moves the right bytes and puts the caller's back.
+TEST_F(SpoutTextureTest, TransfersMoveTightRowsWhateverTheCallersPixelStoreAndLeaveItAsItWas) {
+    const auto source = test::distinctRGBA(3, 2), replacement = test::distinctRGBA(3, 2, 90);
+    test::Texture texture(3, 2, &source), bound(2, 2);
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    const struct {
+        GLenum name, query;
+        GLint value;
+    } state[] = {{GL_PACK_ALIGNMENT, GL_PACK_ALIGNMENT, 8},
+                 {GL_UNPACK_ALIGNMENT, GL_UNPACK_ALIGNMENT, 8},
+                 {GL_PACK_ROW_LENGTH, GL_PACK_ROW_LENGTH, 2},
+                 {GL_UNPACK_ROW_LENGTH, GL_UNPACK_ROW_LENGTH, 2},
+                 {GL_PIXEL_PACK_BUFFER, GL_PIXEL_PACK_BUFFER_BINDING, GLint(buffers[0])},
+                 {GL_PIXEL_UNPACK_BUFFER, GL_PIXEL_UNPACK_BUFFER_BINDING, GLint(buffers[1])},
+                 {GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D, GLint(bound.id)}};
+    for (const auto& s : state) {
+        if (s.name == GL_PIXEL_PACK_BUFFER || s.name == GL_PIXEL_UNPACK_BUFFER) {
+            glBindBuffer(s.name, GLuint(s.value));
+            glBufferData(s.name, 64, nullptr, GL_STREAM_COPY);
+        } else if (s.name == GL_TEXTURE_2D) {
+            glBindTexture(s.name, GLuint(s.value));
+        } else {
+            glPixelStorei(s.name, s.value);
+        }
+    }
+    auto expectCallersState = [&](const char* after) {
+        for (const auto& s : state) {
+            GLint value = -1;
+            glGetIntegerv(s.query, &value);
+            EXPECT_EQ(value, s.value) << "after the " << after << ", state 0x" << std::hex << s.query;
+        }
+    };
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(spout::readTexturePixels(texture.id, GL_TEXTURE_2D, 3, 2, spout::kFormatRGBA8, read));
+    EXPECT_EQ(read, source);
+    expectCallersState("read-back");
+    ASSERT_TRUE(
+        spout::writeTexturePixels(texture.id, GL_TEXTURE_2D, 3, 2, spout::kFormatRGBA8, replacement.data()));
+    expectCallersState("upload");
+
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glDeleteBuffers(2, buffers);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    EXPECT_EQ(texture.rgba(), replacement);
     EXPECT_GL_OK();
 }
 

@@ -211,23 +211,95 @@ TEST_F(FileTest, ALinkAtTheFileIsReplacedAndWhatItPointsToIsLeftAsItWas) {
 
 // [SECTION] Modes and owners
 
-TEST_F(FileTest, AReplacedFileKeepsItsModeAndANewOneGetsTheUmasksMode) {
-    for (mode_t mode : {0600, 0640, 0664, 0444}) {
+// A replaced file keeps its bits, less any that would let its group or others write it (such a
+// file is not read); a new one is writable by its owner alone whatever the umask, as a folder
+// made anew is.
+TEST_F(FileTest, AReplacedFileKeepsItsModeAndANewOneIsWritableByItsOwnerAlone) {
+    const std::pair<mode_t, mode_t> kept[] = {{0600, 0600}, {0640, 0640}, {0444, 0444}, {0755, 0755},
+                                              {0664, 0644}, {0620, 0600}, {0646, 0644}, {0666, 0644}};
+    for (const auto& [mode, saved] : kept) {
         SCOPED_TRACE(mode);
         dir.write("kinect2.xml", "old");
         ::chmod(dir.file("kinect2.xml").c_str(), mode);
         ScopedUmask mask(022);
-        ASSERT_TRUE(ofBufferToFile(dir.file("kinect2.xml"), ofBuffer("new")));
-        EXPECT_EQ(modeOf(dir.file("kinect2.xml")), mode);
+        std::string why;
+        ASSERT_TRUE(ofBufferToFile(dir.file("kinect2.xml"), ofBuffer("new"), &why)) << why;
+        EXPECT_EQ(modeOf(dir.file("kinect2.xml")), saved);
         EXPECT_EQ(dir.read("kinect2.xml"), "new");
     }
-    for (mode_t mask : {022, 077}) {
+    const std::pair<mode_t, mode_t> made[] = {{022, 0644}, {077, 0600}, {002, 0644}, {0, 0644}, {027, 0640}};
+    for (const auto& [mask, mode] : made) {
         SCOPED_TRACE(mask);
         fs::remove(dir.file("new.xml"));
         ScopedUmask scoped(mask);
         ASSERT_TRUE(ofBufferToFile(dir.file("new.xml"), ofBuffer("new")));
-        EXPECT_EQ(modeOf(dir.file("new.xml")), 0666u & ~mask);
+        EXPECT_EQ(modeOf(dir.file("new.xml")), mode);
     }
+}
+
+// While a save's temporary file is there, it is its owner's alone, whatever the umask and the
+// mode it will have: another user watching the folder can neither open it nor so hold it
+// locked (which kept saves from taking it and the clean-up from removing it). It gets its
+// final mode only once it is whole, and has it after the rename.
+TEST_F(FileTest, ASavesTemporaryFileIsItsOwnersAloneUntilItIsRenamed) {
+    requireRoot();
+    openToOthers();
+    ScopedUmask mask(0);
+    dir.write("readable.xml", "old");
+    ::chmod(dir.file("readable.xml").c_str(), 0644);
+    const ofFileContents copied = ofReadFile(dir.file("readable.xml"), 1024);
+    ASSERT_TRUE(copied.read) << copied.why;
+    struct Case {
+        const char* what;
+        std::function<bool(std::string&)> save;
+        std::string file;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"a first save",
+         [&](std::string& why) { return ofBufferToFile(dir.file("new.xml"), ofBuffer("new"), &why); },
+         "new.xml", 0644},
+        {"a save over a file",
+         [&](std::string& why) { return ofBufferToFile(dir.file("readable.xml"), ofBuffer("newer"), &why); },
+         "readable.xml", 0644},
+        {"a copy",
+         [&](std::string& why) { return ofBufferToFile(dir.file("readable.xml.bak"), copied, &why); },
+         "readable.xml.bak", 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string temp;
+        mode_t whileThere = 0;
+        test::FaultedSave other;
+        of::priv::temporaryMadeHook = [&](const std::string& name) {
+            temp = name;
+            whileThere = modeOf(dir.file(name));
+            other = test::asAnotherUser([&] {
+                const int fd = ::open(dir.file(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+                return fd >= 0;
+            });
+        };
+        std::string why;
+        const bool saved = c.save(why);
+        of::priv::temporaryMadeHook = nullptr;
+        ASSERT_TRUE(saved) << why;
+        ASSERT_FALSE(temp.empty()) << "the save made no temporary file";
+        EXPECT_EQ(whileThere, 0600u);
+        ASSERT_TRUE(other.ran) << other.problem;
+        EXPECT_FALSE(other.result) << "another user opened the temporary file";
+        EXPECT_FALSE(fs::exists(dir.file(temp)));
+        EXPECT_EQ(modeOf(dir.file(c.file)), c.mode);
+    }
+    test::FaultedSave writer = test::asAnotherUser([&] {
+        const int fd = ::open(dir.file("new.xml").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0;
+    });
+    ASSERT_TRUE(writer.ran) << writer.problem;
+    EXPECT_FALSE(writer.result) << "another user may write a file made under a umask of 000";
 }
 
 TEST_F(FileTest, AFileOnlyItsOwnerMayReadStaysSoAfterASave) {

@@ -8,7 +8,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 #include <filesystem>
 #include <functional>
@@ -50,6 +57,46 @@ void linkAt(const std::string& path, const std::string& target, uid_t owner) {
     EXPECT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
 }
 
+// Gives `path` an access control list (`attribute`: "system.posix_acl_access", or
+// "system.posix_acl_default" for what a folder hands on to the files made in it) with the
+// owner's read and write, read for the group and others, and read and write for `user`: what
+// `setfacl -m u:USER:rw` makes, in the kernel's own form, so no tool is needed. "" when set,
+// else why not.
+std::string giveUserWriteByAcl(const std::string& path, const char* attribute, uid_t user) {
+    struct Entry {
+        uint16_t tag;
+        uint16_t perm;
+        uint32_t id;
+    };
+    constexpr uint32_t anyone = 0xFFFFFFFF;
+    const Entry entries[] = {
+        {0x01, 6, anyone}, {0x02, 6, user}, {0x04, 4, anyone}, {0x10, 6, anyone}, {0x20, 4, anyone}};
+    std::string blob(4, '\0');
+    blob[0] = 2; // the format's version, little-endian
+    for (const Entry& e : entries) {
+        char bytes[8];
+        std::memcpy(bytes, &e.tag, 2);
+        std::memcpy(bytes + 2, &e.perm, 2);
+        std::memcpy(bytes + 4, &e.id, 4);
+        blob.append(bytes, 8);
+    }
+    if (::setxattr(path.c_str(), attribute, blob.data(), blob.size(), 0) != 0)
+        return std::string("setxattr: ") + std::strerror(errno);
+    return "";
+}
+
+size_t entriesIn(const std::string& folder) {
+    return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// Whether the running user can open the file to write into it.
+bool canWrite(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
 class TrustTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,6 +108,21 @@ protected:
 
     test::TempDir dir;
 };
+
+// Folders that are not trusted, each for another reason, and why.
+struct RefusedFolder {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    std::string refusal;
+};
+std::vector<RefusedFolder> refusedFolders() {
+    return {
+        {"another user's", kDaemon, 0755, "it belongs to another user (daemon, uid 1)"},
+        {"open to all", 0, 0777, "others can write into it (mode 0777)"},
+        {"sticky and open to all", 0, 01777, "others can write into it (mode 1777)"},
+    };
+}
 
 struct FolderCase {
     const char* what;
@@ -155,6 +217,91 @@ TEST_F(TrustTest, AFileOfAnotherUserIsNotRead) {
     EXPECT_TRUE(run.result) << "root's and its own are read, daemon's are not";
 }
 
+// A file that its group or others may write could hold whatever they put into it: it is
+// refused with one line, as a folder that they may write into is, also at the end of a link and
+// when it is the reader's own; what only its owner may write is read.
+TEST_F(TrustTest, AFileThatItsGroupOrOthersMayWriteIsNotRead) {
+    const std::string folder = folderIn(dir, "data", 0, 0755);
+    struct Case {
+        mode_t mode;
+        std::string why; // empty: read
+    };
+    const Case cases[] = {
+        {0600, ""},
+        {0644, ""},
+        {0444, ""},
+        {0755, ""},
+        {0664, "a file that its group can write (mode 0664)"},
+        {0620, "a file that its group can write (mode 0620)"},
+        {0646, "a file that others can write (mode 0646)"},
+        {0602, "a file that others can write (mode 0602)"},
+        {0666, "a file that others can write (mode 0666)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%o", unsigned(c.mode));
+        const std::string name = std::string("file") + octal, link = std::string("link") + octal;
+        fileAt(folder + "/" + name, "text", 0, c.mode);
+        linkAt(folder + "/" + link, folder + "/" + name, 0);
+        for (const std::string& path : {folder + "/" + name, folder + "/" + link}) {
+            const ofFileContents file = ofReadFile(path, 1024);
+            EXPECT_EQ(file.read, c.why.empty()) << path;
+            EXPECT_FALSE(file.missing) << path;
+            EXPECT_EQ(file.why, c.why) << path;
+            std::string why;
+            const int fd = ofOpenFile(path, why, "a video file");
+            EXPECT_EQ(fd >= 0, c.why.empty()) << path;
+            EXPECT_EQ(why, c.why) << path;
+            if (fd >= 0)
+                ::close(fd);
+        }
+        const TrustedFolder trusted(folder);
+        EXPECT_EQ(trusted.open(name).found == TrustedFolder::Entry::Found::Taken, c.why.empty());
+    }
+
+    // As nobody, in a folder of its own: its own file that others may write is refused too.
+    const std::string nobodys = folderIn(dir, "nobodys", kNobody, 0755);
+    fileAt(nobodys + "/own.xml", "nobody's", kNobody, 0666);
+    fileAt(nobodys + "/private.xml", "nobody's", kNobody, 0644);
+    test::FaultedSave run = test::asAnotherUser([&] {
+        const std::string own = ofReadFile(nobodys + "/own.xml", 1024).why;
+        const std::string roots = ofReadFile(folder + "/file666", 1024).why;
+        std::printf("%s\n%s\n", own.c_str(), roots.c_str());
+        return ofReadFile(nobodys + "/private.xml", 1024).read;
+    });
+    ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_TRUE(run.result);
+    EXPECT_EQ(run.printed,
+              "a file that others can write (mode 0666)\na file that others can write (mode 0666)\n");
+}
+
+// An access control list that lets another user write a file shows in the file's group bits (its
+// mask), and so the file is refused; a folder's default list, which every file made in it would
+// take, lets that user write none of the files a save makes.
+TEST_F(TrustTest, AnAccessControlListThatLetsAnotherUserWriteIsRefusedAndNotHandedOnBySaves) {
+    const std::string folder = folderIn(dir, "data", 0, 0755);
+    fileAt(folder + "/settings.xml", "root's", 0, 0644);
+    if (const std::string why =
+            giveUserWriteByAcl(folder + "/settings.xml", "system.posix_acl_access", kNobody);
+        !why.empty())
+        GTEST_SKIP() << "no access control lists here (" << why << ")";
+    test::FaultedSave writes = test::asAnotherUser([&] { return canWrite(folder + "/settings.xml"); });
+    ASSERT_TRUE(writes.ran) << writes.problem;
+    ASSERT_TRUE(writes.result) << "the list lets nobody write the file";
+    EXPECT_EQ(ofReadFile(folder + "/settings.xml", 1024).why, "a file that its group can write (mode 0664)");
+
+    const std::string handing = folderIn(dir, "handing", 0, 0755);
+    ASSERT_EQ(giveUserWriteByAcl(handing, "system.posix_acl_default", kNobody), "");
+    ASSERT_TRUE(TrustedFolder(handing).isTrusted()) << "a default list gives no one the folder itself";
+    std::string why;
+    ASSERT_TRUE(ofBufferToFile(handing + "/settings.xml", ofBuffer("saved"), &why)) << why;
+    test::FaultedSave saved = test::asAnotherUser([&] { return canWrite(handing + "/settings.xml"); });
+    ASSERT_TRUE(saved.ran) << saved.problem;
+    EXPECT_FALSE(saved.result) << "nobody may write the file a save made";
+    EXPECT_EQ(ofReadFile(handing + "/settings.xml", 1024).buffer.getText(), "saved");
+}
+
 // Another user's link leads wherever that user chose, also into a folder that only root may
 // enter: it is not followed, neither on the folder's path (planted in a sticky folder open to
 // all, or in a folder of that user's) nor in the folder (left there by whoever owned it
@@ -230,19 +377,8 @@ TEST_F(TrustTest, ALinkOfRootsWithAnotherNameIsNotFollowed) {
 TEST_F(TrustTest, NothingIsReadFromOrSavedIntoAFolderThatIsNotTrusted) {
     test::TempDir elsewhere;
     fileAt(elsewhere.file("victim.txt"), "untouched", 0, 0600);
-    struct Case {
-        const char* what;
-        uid_t owner;
-        mode_t mode;
-        std::string refusal;
-    };
-    const Case cases[] = {
-        {"another user's", kDaemon, 0755, "it belongs to another user (daemon, uid 1)"},
-        {"open to all", 0, 0777, "others can write into it (mode 0777)"},
-        {"sticky and open to all", 0, 01777, "others can write into it (mode 1777)"},
-    };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const RefusedFolder& c : refusedFolders()) {
         SCOPED_TRACE(c.what);
         const std::string folder = folderIn(dir, "folder" + std::to_string(n++), c.owner, c.mode);
         fileAt(folder + "/settings.xml", "<planted/>", 0, 0644);
@@ -287,6 +423,10 @@ TEST_F(TrustTest, TheDataFolderIsTheOneThatWasOpenedWhateverIsPutAtItsPathLater)
     const std::string data = folderIn(dir, "above/data", 0, 0755);
     const std::string rootOnly = folderIn(dir, "root-only", 0, 0700);
     fileAt(data + "/settings.xml", "the operator's", 0, 0644);
+    folderIn(dir, "above/data/videos", 0, 0755);
+    fileAt(data + "/videos/clip.txt", "the operator's clip", 0, 0644);
+    folderIn(dir, "root-only/videos", 0, 0755);
+    fileAt(rootOnly + "/videos/clip.txt", "root's other clip", 0, 0644);
     ScopedDataRoot root(data);
     ASSERT_TRUE(ofDataFolder()->isTrusted()) << ofDataFolder()->refusal();
 
@@ -302,9 +442,15 @@ TEST_F(TrustTest, TheDataFolderIsTheOneThatWasOpenedWhateverIsPutAtItsPathLater)
         std::string why;
         EXPECT_TRUE(ofBufferToFile(ofToDataPath(name), ofBuffer("saved"), &why)) << name << ": " << why;
     }
-    EXPECT_TRUE(test::folderContents(rootOnly).empty()) << "nothing went into the folder now at the path";
-    EXPECT_EQ(test::folderContents(above + "/moved").size(), 4u);
+    EXPECT_EQ(entriesIn(rootOnly), 1u) << "nothing went into the folder now at the path";
+    EXPECT_EQ(entriesIn(above + "/moved"), 5u);
     EXPECT_EQ(ofBufferFromFile(above + "/moved/settings.xml", 1024).getText(), "saved");
+    // A folder below it is reached through the folder that was opened, too.
+    EXPECT_EQ(ofBufferFromFile(ofToDataPath("videos/clip.txt"), 1024).getText(), "the operator's clip");
+    std::string why;
+    EXPECT_TRUE(ofBufferToFile(ofToDataPath("videos/new.txt"), ofBuffer("saved"), &why)) << why;
+    EXPECT_EQ(ofBufferFromFile(above + "/moved/videos/new.txt", 1024).getText(), "saved");
+    EXPECT_EQ(entriesIn(rootOnly + "/videos"), 1u);
 }
 
 // A data folder that is not trusted: its files read as missing (its refusal was said once,
@@ -326,4 +472,187 @@ TEST_F(TrustTest, TheFilesOfADataFolderThatIsNotTrustedReadAsMissingAndNoneIsSav
     struct stat st {};
     ASSERT_EQ(::stat((data + "/settings.xml").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kDaemon) << "the planted file is left as it was";
+}
+
+// Below a data folder that is not trusted nothing is trusted either, however its folders are
+// owned: every file reads as missing (the start said why, once) and no save goes there.
+TEST_F(TrustTest, NothingBelowADataFolderThatIsNotTrustedIsReadOrSaved) {
+    int n = 0;
+    for (const RefusedFolder& c : refusedFolders()) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "data" + std::to_string(n++);
+        const std::string data = folderIn(dir, name, c.owner, c.mode);
+        const std::string videos = folderIn(dir, name + "/videos", 0, 0755);
+        folderIn(dir, name + "/videos/deep", 0, 0755);
+        fileAt(videos + "/clip.txt", "planted", 0, 0644);
+        fileAt(videos + "/deep/clip.txt", "planted", 0, 0644);
+        ScopedDataRoot root(data);
+        const std::string why = "the data folder is not used: " + c.refusal;
+        for (const char* path : {"videos/clip.txt", "videos/deep/clip.txt", "videos/../videos/clip.txt"}) {
+            SCOPED_TRACE(path);
+            const ofFileContents file = ofReadFile(ofToDataPath(path), 1024);
+            EXPECT_FALSE(file.read);
+            EXPECT_TRUE(file.missing);
+            EXPECT_TRUE(file.inUnusedDataFolder);
+            EXPECT_EQ(file.why, why);
+            std::string opened;
+            EXPECT_LT(ofOpenFile(ofToDataPath(path), opened, "a video file"), 0);
+            EXPECT_EQ(opened, why);
+        }
+        for (const char* path : {"videos/new.txt", "videos/deep/new.txt", "videos/clip.txt"}) {
+            SCOPED_TRACE(path);
+            std::string failed;
+            EXPECT_FALSE(ofBufferToFile(ofToDataPath(path), ofBuffer("saved"), &failed));
+            EXPECT_EQ(failed, why);
+        }
+        EXPECT_EQ(entriesIn(videos), 2u) << "nothing saved beside the clip and the folder";
+        EXPECT_EQ(entriesIn(videos + "/deep"), 1u);
+        EXPECT_EQ(dir.read(name + "/videos/clip.txt"), "planted");
+    }
+}
+
+// In a trusted data folder, each folder on the way to a file below it is judged as the data
+// folder is, wherever a link the rule follows leads: one that others may write into, or another
+// user's, refuses what lies below it, however far below and however the folders there are
+// owned.
+TEST_F(TrustTest, EachFolderOnTheWayBelowTheDataFolderIsJudged) {
+    const std::string data = folderIn(dir, "data", 0, 0755);
+    folderIn(dir, "data/open", 0, 0777);
+    folderIn(dir, "data/open/inner", 0, 0755);
+    folderIn(dir, "data/theirs", kDaemon, 0755);
+    folderIn(dir, "data/theirs/inner", 0, 0755);
+    folderIn(dir, "data/fine", 0, 0755);
+    folderIn(dir, "data/fine/inner", 0, 0755);
+    const std::string elsewhere = folderIn(dir, "elsewhere", 0, 0755);
+    folderIn(dir, "elsewhere/inner", 0, 0755);
+    const std::string openElsewhere = folderIn(dir, "open-elsewhere", 0, 0777);
+    for (const std::string& folder :
+         {data + "/open", data + "/open/inner", data + "/theirs", data + "/theirs/inner", data + "/fine",
+          data + "/fine/inner", elsewhere, elsewhere + "/inner", openElsewhere})
+        fileAt(folder + "/clip.txt", "clip", 0, 0644);
+    linkAt(data + "/linked", elsewhere, 0);
+    linkAt(data + "/linked-open", openElsewhere, 0);
+    linkAt(data + "/daemons-link", elsewhere, kDaemon);
+    ScopedDataRoot root(data);
+    ASSERT_TRUE(ofDataFolder()->isTrusted());
+    auto notUsed = [&](const std::string& folder, const std::string& why) {
+        return "the folder \"" + data + "/" + folder + "\" is not used: " + why;
+    };
+    const std::string open = "others can write into it (mode 0777)";
+    const std::string theirs = "it belongs to another user (daemon, uid 1)";
+    struct Case {
+        std::string path;
+        std::string why; // empty: read
+    };
+    const Case cases[] = {
+        {"fine/clip.txt", ""},
+        {"fine/inner/clip.txt", ""},
+        {"linked/inner/clip.txt", ""},
+        {"open/clip.txt", notUsed("open", open)},
+        {"open/inner/clip.txt",
+         notUsed("open/inner", "its path leads through \"" + data + "/open\", and " + open)},
+        {"theirs/clip.txt", notUsed("theirs", theirs)},
+        {"theirs/inner/clip.txt",
+         notUsed("theirs/inner", "its path leads through \"" + data + "/theirs\", and " + theirs)},
+        {"linked-open/clip.txt", notUsed("linked-open", open)},
+        {"daemons-link/inner/clip.txt",
+         notUsed("daemons-link/inner",
+                 "its path leads through a link of another user (daemon, uid 1), which is not followed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ofFileContents file = ofReadFile(ofToDataPath(c.path), 1024);
+        EXPECT_EQ(file.read, c.why.empty());
+        EXPECT_FALSE(file.missing);
+        EXPECT_FALSE(file.inUnusedDataFolder) << "a refusal below a used data folder is said";
+        EXPECT_EQ(file.why, c.why);
+        const std::string saved = c.path.substr(0, c.path.rfind('/')) + "/new.txt";
+        std::string why;
+        EXPECT_EQ(ofBufferToFile(ofToDataPath(saved), ofBuffer("saved"), &why), c.why.empty());
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_FALSE(fs::exists(data + "/open/inner/new.txt"));
+    EXPECT_FALSE(fs::exists(data + "/theirs/inner/new.txt"));
+    EXPECT_TRUE(fs::exists(elsewhere + "/inner/new.txt"));
+}
+
+// As nobody, in a data folder of its own: a folder of root's below it is taken, one of daemon's
+// refuses what lies below it.
+TEST_F(TrustTest, AnotherUserJudgesTheFoldersBelowItsDataFolderTheSameWay) {
+    const std::string data = folderIn(dir, "data", kNobody, 0755);
+    folderIn(dir, "data/roots", 0, 0755);
+    folderIn(dir, "data/daemons", kDaemon, 0755);
+    folderIn(dir, "data/daemons/inner", kNobody, 0755);
+    fileAt(data + "/roots/clip.txt", "root's", kNobody, 0644);
+    fileAt(data + "/daemons/inner/clip.txt", "planted", kNobody, 0644);
+    test::FaultedSave run = test::asAnotherUser([&] {
+        ScopedDataRoot root(data);
+        return ofReadFile(ofToDataPath("roots/clip.txt"), 1024).read &&
+               ofReadFile(ofToDataPath("daemons/inner/clip.txt"), 1024).why ==
+                   "the folder \"" + data + "/daemons/inner\" is not used: its path leads through \"" + data +
+                       "/daemons\", and it belongs to another user (daemon, uid 1)";
+    });
+    ASSERT_TRUE(run.ran) << run.problem;
+    EXPECT_TRUE(run.result);
+}
+
+// A stream's file made anew is writable by its owner alone whatever the umask, as a saved one is.
+TEST_F(TrustTest, AStreamsNewFileIsWritableByItsOwnerAloneWhateverTheUmask) {
+    const std::string folder = folderIn(dir, "out", 0, 0755);
+    const mode_t previous = ::umask(0);
+    std::string why;
+    const int fd = TrustedFolder(folder).openOutput("truth.csv", why);
+    ::umask(previous);
+    ASSERT_GE(fd, 0) << why;
+    ::close(fd);
+    struct stat st {};
+    ASSERT_EQ(::stat((folder + "/truth.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// [SECTION] Making a folder's path
+
+// What the walk came to, as it found it: nothing depends on a second look at the path.
+TEST(MakeFolderPath, SaysWhatTheWalkCameTo) {
+    test::TempDir dir;
+    dir.write("file", "not a folder");
+    fs::create_directory(dir.file("there"));
+    fs::create_symlink(dir.file("file"), dir.file("link-to-file"));
+    using Outcome = FolderPathMaking::Outcome;
+    struct Case {
+        std::string path;
+        Outcome outcome;
+        bool made;
+        std::string why;
+    };
+    const Case cases[] = {
+        {dir.file("there"), Outcome::Reached, false, ""},
+        {dir.file("new/below"), Outcome::Reached, true, ""},
+        {dir.file("file"), Outcome::NotAFolder, false, "Not a directory"},
+        {dir.file("link-to-file"), Outcome::NotAFolder, false, "Not a directory"},
+        {dir.file("file/below"), Outcome::Failed, false, "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const FolderPathMaking making = makeFolderPath(c.path);
+        EXPECT_EQ(int(making.outcome), int(c.outcome));
+        EXPECT_EQ(making.made, c.made);
+        EXPECT_EQ(making.why, c.why);
+    }
+    EXPECT_TRUE(fs::is_directory(dir.file("new/below")));
+}
+
+TEST_F(TrustTest, MakingAFolderPathStopsAtAnotherUsersLinkAndSaysSo) {
+    const std::string rootOnly = folderIn(dir, "root-only", 0, 0700);
+    const std::string shared = folderIn(dir, "shared", 0, 01777);
+    linkAt(shared + "/q", rootOnly, kDaemon);
+    for (const std::string& path : {shared + "/q", shared + "/q/made"}) {
+        SCOPED_TRACE(path);
+        const FolderPathMaking making = makeFolderPath(path);
+        EXPECT_EQ(int(making.outcome), int(FolderPathMaking::Outcome::UntrustedLink));
+        EXPECT_FALSE(making.made);
+        EXPECT_EQ(making.why,
+                  "its path leads through a link of another user (daemon, uid 1), which is not followed");
+    }
+    EXPECT_EQ(entriesIn(rootOnly), 0u);
 }

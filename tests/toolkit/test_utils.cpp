@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -52,21 +53,50 @@ TEST(Log, TextFromOutsideIsShownWithEveryByteOutsidePrintableAsciiAsHex) {
         EXPECT_EQ(ofPrintableText(text), shown) << shown;
 }
 
+namespace {
+
+// What the console channel writes, to standard output and to standard error, while `logs` runs.
+void written(std::ostringstream& out, std::ostringstream& err,
+             const std::function<void(ofConsoleLoggerChannel&)>& logs) {
+    std::streambuf* previousOut = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* previousErr = std::cerr.rdbuf(err.rdbuf());
+    ofConsoleLoggerChannel channel;
+    logs(channel);
+    std::cout.rdbuf(previousOut);
+    std::cerr.rdbuf(previousErr);
+}
+
+} // namespace
+
 // The console's last guard: a message that took in a text from outside without
 // ofPrintableText cannot drive the terminal either; its lines, tabs and the escapes of
 // ofPrintableText stay as they are.
 TEST(Log, TheConsoleWritesNoByteThatCouldDriveTheTerminal) {
     std::ostringstream out, err;
-    std::streambuf* previousOut = std::cout.rdbuf(out.rdbuf());
-    std::streambuf* previousErr = std::cerr.rdbuf(err.rdbuf());
-    ofConsoleLoggerChannel channel;
-    channel.log(OF_LOG_ERROR, "mod\x1b[2J", "the folder \"ev\x1b]0;PWNED\x07\" \xc2\x9b" "2J\nnext\tline \\x41");
-    channel.log(OF_LOG_NOTICE, "", "caf\xc3\xa9\r");
-    std::cout.rdbuf(previousOut);
-    std::cerr.rdbuf(previousErr);
+    written(out, err, [](ofConsoleLoggerChannel& channel) {
+        channel.log(OF_LOG_ERROR, "mod\x1b[2J",
+                    "the folder \"ev\x1b]0;PWNED\x07\" \xc2\x9b"
+                    "2J\nnext\tline \\x41");
+        channel.log(OF_LOG_NOTICE, "", "caf\xc3\xa9\r");
+    });
     EXPECT_EQ(err.str(),
               "[error] mod\\x1B[2J: the folder \"ev\\x1B]0;PWNED\\x07\" \\xC2\\x9B2J\nnext\tline \\x41\n");
     EXPECT_EQ(out.str(), "[notice] caf\\xC3\\xA9\\x0D\n");
+}
+
+// A line break inside a quoted value of a message (a path from the environment that missed
+// ofPrintableText) is written as "\x0A": it cannot start a line of its own. Outside quotes the
+// message keeps its lines.
+TEST(Log, TheConsoleKeepsNoLineBreakInsideAQuotedValue) {
+    std::ostringstream out, err;
+    written(out, err, [](ofConsoleLoggerChannel& channel) {
+        channel.log(OF_LOG_ERROR, "ofXml",
+                    "couldn't load \"/d/new\n[error] forged/kinect2.xml\": no such file\nnext");
+        channel.log(OF_LOG_NOTICE, "", "\"a\"\n\"b\nc\"\n\"\r\"");
+    });
+    EXPECT_EQ(err.str(),
+              "[error] ofXml: couldn't load \"/d/new\\x0A[error] forged/kinect2.xml\": no such file\nnext\n");
+    EXPECT_EQ(out.str(), "[notice] \"a\"\n\"b\\x0Ac\"\n\"\\x0D\"\n");
 }
 
 TEST(Log, LevelsAndModulesReachTheChannel) {

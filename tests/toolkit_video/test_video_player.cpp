@@ -1,14 +1,19 @@
 // The toolkit's video player: loading, playing against the elapsed-time clock at the video's
 // own rate, looping, stopping and closing, and files it cannot play or may not trust.
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "SceneCheck.h"
 #include "SpecialFiles.h"
@@ -29,6 +34,70 @@ std::vector<testvideo::Point> discsOf(const ofVideoPlayer& player) {
     cv::extractChannel(rgb, red, 0);
     return test::findDiscs(red);
 }
+
+// Whether a file was opened, by anyone, since the watch began (inotify: the system queues an
+// open before the call that made it returns).
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& path) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watching = fd >= 0 && inotify_add_watch(fd, path.c_str(), IN_OPEN) >= 0;
+    }
+    ~OpenWatch() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool ready() const { return watching; }
+    bool opened() const {
+        alignas(inotify_event) char buffer[4096];
+        return ::read(fd, buffer, sizeof buffer) > 0;
+    }
+
+private:
+    int fd;
+    bool watching = false;
+};
+
+// What the process writes to its standard error while it lives (the decoder's libraries print
+// there, past the program's log).
+class StderrCapture {
+public:
+    explicit StderrCapture(const std::string& file)
+        : path(file), saved(::dup(2)),
+          into(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) {
+        std::fflush(stderr);
+        if (saved >= 0 && into >= 0)
+            ::dup2(into, 2);
+    }
+    ~StderrCapture() { restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    std::string text() {
+        restore();
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    void restore() {
+        std::fflush(stderr);
+        if (saved >= 0) {
+            ::dup2(saved, 2);
+            ::close(saved);
+            saved = -1;
+        }
+        if (into >= 0)
+            ::close(into);
+        into = -1;
+    }
+
+    std::string path;
+    int saved;
+    int into;
+};
 
 class VideoPlayerTest : public ::testing::Test {
 protected:
@@ -266,4 +335,87 @@ TEST_F(VideoPlayerTest, AVideoThatIsNotTrustedIsNotPlayed) {
         ASSERT_EQ(log.at(OF_LOG_ERROR).size(), 1u) << file;
         EXPECT_EQ(log.at(OF_LOG_ERROR)[0].message, "cannot load \"" + file + "\": " + why);
     }
+}
+
+// The user's usual containers play, as well as the test scene's AVI.
+TEST_F(VideoPlayerTest, TheUsualContainersPlay) {
+    const std::pair<const char*, int> videos[] = {
+        {"scene.mp4", cv::VideoWriter::fourcc('m', 'p', '4', 'v')},
+        {"scene.mov", cv::VideoWriter::fourcc('m', 'p', '4', 'v')},
+        {"scene.mkv", cv::VideoWriter::fourcc('M', 'J', 'P', 'G')},
+        {"scene-ffmpeg.avi", cv::VideoWriter::fourcc('M', 'J', 'P', 'G')},
+    };
+    for (const auto& [name, codec] : videos) {
+        {
+            cv::VideoWriter writer(dir.file(name), cv::CAP_FFMPEG, codec, testvideo::kFps,
+                                   cv::Size(testvideo::kWidth, testvideo::kHeight));
+            ASSERT_TRUE(writer.isOpened()) << name;
+            for (int frame = 0; frame < kFrames; ++frame)
+                writer.write(testvideo::drawFrame(frame, kFrames));
+        }
+        test::LogCapture log;
+        ASSERT_TRUE(player.load(dir.file(name))) << name;
+        EXPECT_LT(test::worstDiscError(discsOf(player), 0, kFrames), 1.0) << name;
+        player.play();
+        clock.advanceMillis(167); // frame 5
+        player.update();
+        EXPECT_EQ(player.getCurrentFrame(), 5) << name;
+        EXPECT_LT(test::worstDiscError(discsOf(player), 5, kFrames), 1.0) << name;
+        EXPECT_TRUE(log.at(OF_LOG_ERROR).empty()) << name;
+    }
+}
+
+// A playlist or a list of files in the trusted folder names files the decoder would open by
+// name, wherever they are and whoever owns them: nothing it lists is opened, and the player
+// says in one line of its own what the file is.
+TEST_F(VideoPlayerTest, AListOfOtherFilesIsRefusedAndNothingItListsIsOpened) {
+    test::TempDir elsewhere;
+    ASSERT_EQ(::chmod(elsewhere.path().c_str(), 0777), 0);
+    const std::string video = elsewhere.file("segment.avi");
+    ASSERT_TRUE(testvideo::writeVideo(video, kFrames));
+    const std::string fifo = elsewhere.file("segment.ts");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    // A list of files names them relative to where it is, which the decoder takes as
+    // /proc/self/fd: a number there is any file this process holds open.
+    const int held = ::open(video.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    auto hls = [](const std::string& segment) {
+        return "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.0,\n" + segment + "\n#EXT-X-ENDLIST\n";
+    };
+    const std::string playlist = "a playlist (HLS), not a video file: only a video file itself is played";
+    struct Case {
+        std::string name, text, listed, why;
+    };
+    const Case cases[] = {
+        {"clip.m3u8", hls(video), video, playlist},
+        {"clip.avi", hls(video), video, playlist},
+        {"fifo.m3u8", hls(fifo), fifo, playlist},
+        {"clip.ffconcat", "ffconcat version 1.0\nfile " + std::to_string(held) + "\n", video,
+         "a list of files (ffconcat), not a video file: only a video file itself is played"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        dir.write(c.name, c.text);
+        test::LogCapture log;
+        OpenWatch watch(c.listed);
+        ASSERT_TRUE(watch.ready()) << c.listed;
+        test::FifoWaitBreaker breaker(fifo);
+        StderrCapture printed(elsewhere.file("stderr-" + std::to_string(round++)));
+        EXPECT_FALSE(player.load(dir.file(c.name))) << c.name;
+        const std::string stray = printed.text();
+        EXPECT_FALSE(breaker.hadToBreak()) << c.name << ": the decoder waited on the FIFO it lists";
+        EXPECT_FALSE(watch.opened()) << c.name << " had " << c.listed << " opened";
+        EXPECT_FALSE(player.isLoaded()) << c.name;
+        EXPECT_EQ(stray, "") << c.name;
+        const auto errors = log.at(OF_LOG_ERROR);
+        EXPECT_EQ(errors.size(), 1u) << c.name;
+        if (!errors.empty()) {
+            EXPECT_EQ(errors[0].message, "cannot load \"" + dir.file(c.name) + "\": " + c.why);
+        }
+        player.close();
+    }
+    ::close(held);
+
+    // The player goes on with a video.
+    EXPECT_TRUE(player.load(path));
 }

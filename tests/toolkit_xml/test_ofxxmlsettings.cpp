@@ -9,6 +9,7 @@
 #include "SpecialFiles.h"
 #include "TestSupport.h"
 #include "WriteFaults.h"
+#include "ofXml.h"
 #include "ofxXmlSettings.h"
 
 TEST(OfxXmlSettings, TagsAreEnteredByNameAndIndexAndCounted) {
@@ -171,4 +172,34 @@ TEST(OfxXmlSettings, SaveReplacesTheFileWholeOrLeavesTheOldOne) {
     EXPECT_EQ(run.log[0].level, OF_LOG_ERROR);
     EXPECT_EQ(run.log[0].module, "ofxXmlSettings");
     EXPECT_EQ(dir.read("c.xml"), "<N />\n");
+}
+
+// The older addon writes a document as ofXml does, so both kinds of file keep one layout: a
+// text of white space alone stays a CDATA section, a text beside other nodes stays on their
+// line, quotes stay as they were in texts and in double quotes in attributes, a declaration
+// keeps its form.
+TEST(OfxXmlSettings, ADocumentIsWrittenAsOfXmlWritesIt) {
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"<TOP><PT><X>1.5</X><Y>-2</Y></PT><PT/></TOP>",
+         "<TOP>\n    <PT>\n        <X>1.5</X>\n        <Y>-2</Y>\n    </PT>\n    <PT />\n</TOP>\n"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<R a='say \"x\"'><T><![CDATA[  ]]></T><V>\"q\" 'a'<!--c--></V></R>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<R a=\"say &quot;x&quot;\">\n"
+         "    <T><![CDATA[  ]]></T>\n"
+         "    <V>\"q\" 'a'<!--c--></V>\n"
+         "</R>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ofxXmlSettings settings;
+        ASSERT_TRUE(settings.loadFromBuffer(c.text));
+        EXPECT_EQ(settings.toString(), c.written);
+        ofXml xml;
+        ASSERT_TRUE(xml.loadFromBuffer(c.text));
+        EXPECT_EQ(xml.toString(), c.written);
+    }
 }

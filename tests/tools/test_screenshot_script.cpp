@@ -1,4 +1,4 @@
-// scripts/screenshot run as a user would, from a copy of the script in a tree of the test's
+// scripts/screenshot run as a user would, from a copy of the scripts in a tree of the test's
 // own: its scripts/build does nothing, so the program and the TUIO listener are this build's,
 // and its demo/ sends TUIO to a socket of the test's. The picture goes where it is asked to
 // (a path from the caller's folder), the tree's docs/ stays as it was, and the program's
@@ -29,8 +29,8 @@ protected:
                 GTEST_SKIP() << tool << " is missing; scripts/setup installs it";
         fs::create_directories(tree.file("scripts"));
         fs::create_directories(tree.file("demo"));
-        for (const char* script : {"scripts/screenshot", "scripts/x-server.sh"})
-            fs::copy_file(std::string(TACTILON_SOURCE_DIR) + "/" + script, tree.file(script));
+        for (const auto& entry : fs::directory_iterator(std::string(TACTILON_SOURCE_DIR) + "/scripts"))
+            fs::copy_file(entry.path(), tree.file("scripts/" + entry.path().filename().string()));
         tree.write("scripts/build", "#!/bin/sh\nexit 0\n");
         for (const char* script : {"scripts/screenshot", "scripts/build"})
             fs::permissions(tree.file(script), fs::perms::owner_all);
@@ -83,7 +83,7 @@ TEST_F(ScreenshotScript, HelpPrintsTheUsageAndAWrongArgumentIsNamed) {
     std::string output;
     for (const char* question : {"--help", "-h"}) {
         EXPECT_EQ(run({question}, output), 0) << question;
-        EXPECT_EQ(output, "usage: scripts/screenshot [SECONDS [PICTURE]]\n") << question;
+        EXPECT_EQ(output.rfind("usage: scripts/screenshot [SECONDS [PICTURE]]\n\n", 0), 0u) << question << output;
     }
     EXPECT_EQ(run({"soon"}, output), 2);
     EXPECT_EQ(errors(), "scripts/screenshot: \"soon\" is no number of seconds\n"

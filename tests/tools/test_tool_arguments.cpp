@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -56,18 +57,31 @@ protected:
 
 } // namespace
 
-TEST_F(ToolArguments, EveryToolAnswersHelpWithItsUsageOnStandardOutput) {
+// The answer to --help is the usage line, then what the tool does, then one line for each
+// operand and option of the usage line, with its meaning and default; a wrong argument is refused
+// with status 2. Neither does any work.
+TEST_F(ToolArguments, EveryToolAnswersHelpWithItsUsageAndEveryOptionOnStandardOutput) {
     struct Tool {
         const char* path;
         const char* name;
-        std::vector<std::string> before; // arguments given ahead of the question
+        std::vector<std::string> before;   // arguments given ahead of the question
+        std::vector<std::string> defaults; // lines of the help that must be there
     };
     const Tool tools[] = {
-        {TACTILON_MAKE_TEST_VIDEO, "tactilon-make-test-video", {"--frames", "3"}},
-        {TACTILON_SEND, "tactilon-send", {"--name", "x", "--fps", "5"}},
-        {TACTILON_TOUCH_QUALITY, "tactilon-touch-quality", {"--port", "0"}},
-        {TACTILON_SENSOR_FRAMES, "tactilon-sensor-frames", {"--start", "2"}},
-        {TACTILON_SOAK, "tactilon-soak", {"--seconds", "5"}},
+        {TACTILON_MAKE_TEST_VIDEO,
+         "tactilon-make-test-video",
+         {"--frames", "3"},
+         {"--frames N  how many frames (default 90)"}},
+        {TACTILON_SEND,
+         "tactilon-send",
+         {"--name", "x", "--fps", "5"},
+         {"(default 0: until Ctrl-C or SIGTERM)"}},
+        {TACTILON_TOUCH_QUALITY,
+         "tactilon-touch-quality",
+         {"--port", "0"},
+         {"(default 0: until Ctrl-C or SIGTERM)", "(default 3333"}},
+        {TACTILON_SENSOR_FRAMES, "tactilon-sensor-frames", {"--start", "2"}, {"(default 30, 1 s)"}},
+        {TACTILON_SOAK, "tactilon-soak", {"--seconds", "5"}, {"(default 3600)", "(default 180)"}},
     };
     for (const Tool& tool : tools) {
         for (const char* question : {"--help", "-h"}) {
@@ -79,14 +93,58 @@ TEST_F(ToolArguments, EveryToolAnswersHelpWithItsUsageOnStandardOutput) {
                 auto [status, errors] = run(tool.path, args, {"TACTILON_SENSOR_TRUTH="}, &output);
                 EXPECT_EQ(status, 0) << errors;
                 EXPECT_EQ(errors, "");
-                EXPECT_EQ(output.rfind(std::string("usage: ") + tool.name + " ", 0), 0u) << output;
-                EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line: " << output;
+                const std::string usage = output.substr(0, output.find('\n'));
+                EXPECT_EQ(usage.rfind(std::string("usage: ") + tool.name + " ", 0), 0u) << output;
+                // Each word of the usage line in capitals or beginning with "--" (an operand, an
+                // option) begins a line of its own below it.
+                const std::regex named("(--[a-z]+( [A-Za-z]+)?|[A-Z_]+(\\.avi)?)");
+                for (auto word = std::sregex_iterator(usage.begin(), usage.end(), named);
+                     word != std::sregex_iterator(); ++word)
+                    EXPECT_NE(output.find("\n  " + word->str() + " "), std::string::npos)
+                        << word->str() << " in\n"
+                        << output;
+                for (const std::string& line : tool.defaults)
+                    EXPECT_NE(output.find(line), std::string::npos) << line << " in\n" << output;
                 EXPECT_EQ(output.back(), '\n');
             }
         }
+        auto [status, errors] = run(tool.path, {"--no-such-option"}, {"TACTILON_SENSOR_TRUTH="});
+        EXPECT_EQ(status, 2) << tool.name;
+        EXPECT_EQ(errors.rfind(std::string(tool.name) + ": unknown option \"--no-such-option\"\nusage: ", 0),
+                  0u)
+            << errors;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
         << "only the two files of the streams: a question does no work";
+}
+
+// A data folder that is none would leave the measure on the default control points without a
+// word: it is refused in one line, before anything listens.
+TEST_F(ToolArguments, TheTouchQualityRefusesADataFolderThatIsNone) {
+    dir.write("file.txt", "a file");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> environment; // "NAME=value"
+        std::string line;
+    } cases[] = {
+        {{"--data", dir.file("missing")},
+         {"TACTILON_DATA="},
+         "--data \"" + dir.file("missing") + "\" is no folder"},
+        {{"--data", dir.file("file.txt")},
+         {"TACTILON_DATA="},
+         "--data \"" + dir.file("file.txt") + "\" is no folder"},
+        {{},
+         {"TACTILON_DATA=" + dir.file("missing")},
+         "TACTILON_DATA \"" + dir.file("missing") + "\" is no folder"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--port", "0", "--truth", dir.file("truth.csv"), "--seconds", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto [status, errors] = run(TACTILON_TOUCH_QUALITY, args, c.environment);
+        EXPECT_EQ(status, 2) << errors;
+        EXPECT_EQ(errors.rfind("tactilon-touch-quality: " + c.line, 0), 0u) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
+    }
 }
 
 TEST_F(ToolArguments, TheVideoMakerNamesTheWrongArgument) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "BadCorners.h"
 #include "OutputMapping.h"
 #include "TestSupport.h"
 #include "TruthFile.h"
@@ -214,6 +215,25 @@ TEST(OutputMappingFiles, TakesAsManyControlPointsAsTheFrontEnd) {
         EXPECT_NEAR(out.x, 123.0, 1e-6) << n;
         EXPECT_NEAR(out.y, 77.0, 1e-6) << n;
     }
+}
+
+// A coordinate that the front end refuses, and with it the whole file: the tool refuses to
+// measure against points the program does not use.
+TEST(OutputMappingFiles, RefusesACoordinateThatIsNoNumberAsTheFrontEndDoes) {
+    for (const test::BadCorners& bad : test::badCoordinateFiles()) {
+        test::TempDir data;
+        data.write("corners.xml", bad.file);
+        OutputMapping m;
+        std::string notes, error;
+        EXPECT_FALSE(loadOutputMapping(data.path(), m, notes, error)) << bad.what;
+        EXPECT_EQ(error, "corners.xml: " + bad.problem + ": the front end refuses the file") << bad.what;
+    }
+    test::TempDir data;
+    data.write("corners.xml", test::cornersWith(4, "SRC", 1, "X", " 120 "));
+    OutputMapping m;
+    std::string notes, error;
+    ASSERT_TRUE(loadOutputMapping(data.path(), m, notes, error)) << error;
+    EXPECT_EQ(m.src[1], cv::Point2d(120, 300));
 }
 
 TEST(OutputMappingFiles, RefusesWhatGivesNoHomography) {

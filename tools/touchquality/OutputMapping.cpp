@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <opencv2/calib3d.hpp>
@@ -101,23 +102,36 @@ void loadTrackingSettings(const std::string& folder, OutputMapping& m, std::stri
     notes += "settings.xml";
 }
 
-// A PT's coordinate as the toolkit reads it: 0 when missing or no number.
-double coordinate(const TiXmlElement* pt, const char* name) {
+// The text of a PT's X or Y element ("" when it has none), none when there is no such element.
+std::optional<std::string> coordinateText(const TiXmlElement* pt, const char* name) {
     const TiXmlElement* e = pt->FirstChildElement(name);
-    const char* text = e ? e->GetText() : nullptr;
-    return text ? double(ofToFloat(text)) : 0.0;
+    if (!e)
+        return std::nullopt;
+    const char* text = e->GetText();
+    return std::string(text ? text : "");
 }
 
-std::vector<cv::Point2d> readPoints(const TiXmlElement* list) {
-    std::vector<cv::Point2d> points;
-    for (const TiXmlElement* pt = list->FirstChildElement("PT"); pt; pt = pt->NextSiblingElement("PT"))
-        points.emplace_back(coordinate(pt, "X"), coordinate(pt, "Y"));
-    return points;
+// The list's points by the front end's own rule for a coordinate; false with the reason when
+// it refuses one.
+bool readPoints(const TiXmlElement* list, const std::string& listName, std::vector<cv::Point2d>& points,
+                std::string& problem) {
+    points.clear();
+    for (const TiXmlElement* pt = list->FirstChildElement("PT"); pt; pt = pt->NextSiblingElement("PT")) {
+        const size_t index = points.size();
+        const std::optional<float> x = readCoordinate(coordinateText(pt, "X"), listName, index, "X", problem);
+        const std::optional<float> y =
+            x ? readCoordinate(coordinateText(pt, "Y"), listName, index, "Y", problem) : std::nullopt;
+        if (!y)
+            return false;
+        points.emplace_back(double(*x), double(*y));
+    }
+    return true;
 }
 
 // The control points; false when the file is missing or lacks its lists, as the front end
-// then keeps its default layout.
-bool loadCorners(const std::string& folder, std::vector<cv::Point2d>& src, std::vector<cv::Point2d>& dst) {
+// then keeps its default layout, and false with the reason in `error` when it refuses the file.
+bool loadCorners(const std::string& folder, std::vector<cv::Point2d>& src, std::vector<cv::Point2d>& dst,
+                 std::string& error) {
     ofXml guard;
     std::string text;
     if (!loadGuarded(joinPath(folder, "corners.xml"), guard, text))
@@ -129,8 +143,14 @@ bool loadCorners(const std::string& folder, std::vector<cv::Point2d>& src, std::
     const TiXmlElement* dstList = corners ? corners->FirstChildElement("DST") : nullptr;
     if (!srcList || !dstList)
         return false;
-    src = readPoints(srcList);
-    dst = readPoints(dstList);
+    std::vector<cv::Point2d> newSrc, newDst;
+    std::string problem;
+    if (!readPoints(srcList, "SRC", newSrc, problem) || !readPoints(dstList, "DST", newDst, problem)) {
+        error = "corners.xml: " + problem + ": the front end refuses the file";
+        return false;
+    }
+    src = std::move(newSrc);
+    dst = std::move(newDst);
     return !(src.empty() && dst.empty()); // an empty pair is laid out anew at set-up
 }
 
@@ -193,14 +213,17 @@ bool fitHomography(OutputMapping& m, std::string& error) {
 
 bool loadOutputMapping(const std::string& folder, OutputMapping& m, std::string& notes, std::string& error) {
     notes.clear();
+    error.clear();
     if (folder.empty()) {
         defaultControlPoints(m.width, m.height, m.src, m.dst);
         notes = "no data folder: every default";
         return fitHomography(m, error);
     }
     loadFrontEndSettings(folder, m, notes);
-    if (loadCorners(folder, m.src, m.dst)) {
+    if (loadCorners(folder, m.src, m.dst, error)) {
         notes += "corners.xml; ";
+    } else if (!error.empty()) {
+        return false;
     } else {
         defaultControlPoints(m.width, m.height, m.src, m.dst);
         notes += "corners.xml: default layout; ";

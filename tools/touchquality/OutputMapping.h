@@ -20,7 +20,8 @@
 // front end's own rule, OutputSize.h), "corners.xml" (the control points; without it the
 // front end's own default layout of four points for the output size, ControlPoints.h), "settings.xml" (the
 // tracking application's flips, default off). A missing file gives the defaults, as it does for the program;
-// a control-point file that the homography cannot use is refused with the reason.
+// a control-point file that the homography cannot use, or that the front end refuses for a
+// coordinate that is no number, is refused with the reason.
 
 #include <string>
 #include <vector>

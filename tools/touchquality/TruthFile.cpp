@@ -1,9 +1,10 @@
 #include "TruthFile.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+
+#include "ofNumberText.h"
 
 namespace touchquality {
 
@@ -23,43 +24,33 @@ std::vector<std::string> splitFields(const std::string& line) {
     return fields;
 }
 
-bool parseLong(const std::string& text, long& out) {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtol(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0';
-}
-
-bool parseDouble(const std::string& text, double& out) {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0';
+// A field that is one number and nothing else.
+template <class T> bool parse(const std::string& text, T& out) {
+    const std::optional<T> number = ofReadNumber<T>(text);
+    if (number)
+        out = *number;
+    return number.has_value();
 }
 
 // One row; the empty string when it is sound, else the reason.
 std::string parseRow(const std::vector<std::string>& f, long& frame, double& time, bool& hasTip, TruthTip& tip) {
     if (f.size() != kFields)
         return "expected " + std::to_string(kFields) + " fields, found " + std::to_string(f.size());
-    if (!parseLong(f[0], frame) || frame < 0)
+    if (!parse(f[0], frame) || frame < 0)
         return "the frame \"" + f[0] + "\" is not a frame number";
-    if (!parseDouble(f[1], time))
+    if (!parse(f[1], time))
         return "the time \"" + f[1] + "\" is not a number";
     hasTip = !f[2].empty();
     if (!hasTip)
         return "";
-    if (!parseLong(f[2], tip.stroke))
+    if (!parse(f[2], tip.stroke))
         return "the stroke \"" + f[2] + "\" is not a number";
     if (f[3] != "touch" && f[3] != "hover")
         return "the state \"" + f[3] + "\" is neither touch nor hover";
     tip.touching = f[3] == "touch";
     double* values[] = {&tip.px, &tip.py, &tip.x, &tip.y, &tip.z};
     for (size_t i = 0; i < 5; ++i)
-        if (!parseDouble(f[4 + i], *values[i]))
+        if (!parse(f[4 + i], *values[i]))
             return "the value \"" + f[4 + i] + "\" is not a number";
     return "";
 }

@@ -63,7 +63,10 @@ void onGLFWError(int code, const char* description) {
     // is expected and answered with "none".
     if (code == GLFW_NOT_INITIALIZED)
         return;
-    ofLogError("ofAppGLFWWindow") << "GLFW error 0x" << std::hex << code << ": " << description;
+    // The description may quote the environment (the X display's name): shown, never printed
+    // as it is.
+    ofLogError("ofAppGLFWWindow") << "GLFW error 0x" << std::hex << code << ": "
+                                  << ofPrintableText(description ? description : "");
 }
 
 bool initGLFW() {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,23 @@ std::string judged(const struct stat& st, TrustedFolder::Sharing sharing) {
         return "";
     return std::string(othersWrite & S_IWOTH ? "others" : "its group") + " can write into it (mode " +
            modeText(st.st_mode) + ")" + (shared ? " and it is not sticky" : "");
+}
+
+// "" when the folder open at `fd` may be trusted, else why not.
+std::string judgedAt(int fd, TrustedFolder::Sharing sharing) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::string("it cannot be inspected (") + std::strerror(errno) + ")";
+    return judged(st, sharing);
+}
+
+// "<folder>/<path>", without a second separator after "/".
+std::string joined(const std::string& folder, const std::string& path) {
+    return !folder.empty() && folder.back() == '/' ? folder + path : folder + "/" + path;
+}
+
+std::string untrustedLinkOnThePath(const struct stat& link) {
+    return "its path leads through " + describeUntrustedLink(link) + ", which is not followed";
 }
 
 // Why a stream of lines is not written to what was opened; "" when it may be.
@@ -201,37 +219,89 @@ int TrustedFolder::Entry::release() {
 
 // [SECTION] The folder
 
-TrustedFolder::TrustedFolder(const std::string& path, Sharing sharing) : folderPath(path), sharing(sharing) {
+TrustedFolder::TrustedFolder(const std::string& path, Sharing sharing)
+    : folderPath(path), sharing(sharing), remedyPath(path) {
     struct stat link {};
-    fd = openFollowingTrustedLinks(AT_FDCWD, path.empty() ? "." : path, O_RDONLY | O_DIRECTORY | O_CLOEXEC,
-                                   link);
-    if (fd < 0) {
-        const int error = errno;
-        missing = error == ENOENT || error == ENOTDIR;
-        reachedThroughALink = S_ISLNK(link.st_mode);
-        why = reachedThroughALink
-                  ? "its path leads through " + describeUntrustedLink(link) + ", which is not followed"
-              : error == ENOENT  ? "there is no such folder"
-              : error == ENOTDIR ? "it is not a folder"
-                                 : std::string("it cannot be opened (") + std::strerror(error) + ")";
+    const int opened = openFollowingTrustedLinks(AT_FDCWD, path.empty() ? "." : path,
+                                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC, link);
+    if (opened < 0) {
+        cannotOpen(errno, link);
         return;
     }
+    take(opened, judgedAt(opened, sharing));
+}
+
+TrustedFolder::TrustedFolder(const TrustedFolder& above, const std::string& below)
+    : folderPath(joined(above.folderPath, below)), sharing(above.sharing), remedyPath(folderPath) {
+    if (!above.trusted) {
+        missing = above.missing;
+        remedyPath.clear();
+        why = above.missing ? above.why
+                            : "it lies in \"" + above.folderPath + "\", which is not used: " + above.why;
+        return;
+    }
+    // A name at a time, each folder it leads to judged before the walk goes into it: a folder
+    // on the way that others may write into could have any folder put below it.
+    std::deque<std::string> parts;
+    prependParts(below, parts);
+    int dir = ::fcntl(above.fd, F_DUPFD_CLOEXEC, 0);
+    std::string walked = above.folderPath;
+    while (dir >= 0 && !parts.empty()) {
+        const std::string part = parts.front();
+        parts.pop_front();
+        struct stat link {};
+        const int next = openFollowingTrustedLinks(dir, part, O_RDONLY | O_DIRECTORY | O_CLOEXEC, link);
+        const int error = errno;
+        ::close(dir);
+        if (next < 0) {
+            cannotOpen(error, link);
+            return;
+        }
+        walked = joined(walked, part);
+        std::string refused = judgedAt(next, sharing);
+        if (!refused.empty()) {
+            remedyPath = walked;
+            if (!parts.empty())
+                refused = "its path leads through \"" + walked + "\", and " + refused;
+            take(next, std::move(refused));
+            return;
+        }
+        dir = next;
+    }
+    if (dir < 0) {
+        cannotOpen(errno, {});
+        return;
+    }
+    take(dir, "");
+}
+
+void TrustedFolder::take(int opened, std::string refused) {
     missing = false;
-    struct stat st {};
-    why = ::fstat(fd, &st) != 0 ? std::string("it cannot be inspected (") + std::strerror(errno) + ")"
-                                : judged(st, sharing);
+    why = std::move(refused);
     trusted = why.empty();
     // A folder that is not trusted is not used at all.
-    if (!trusted) {
-        ::close(fd);
-        fd = -1;
-    }
+    if (trusted)
+        fd = opened;
+    else
+        ::close(opened);
+}
+
+void TrustedFolder::cannotOpen(int error, const struct stat& link) {
+    missing = error == ENOENT || error == ENOTDIR;
+    reachedThroughALink = S_ISLNK(link.st_mode);
+    if (reachedThroughALink)
+        remedyPath.clear();
+    why = reachedThroughALink ? untrustedLinkOnThePath(link)
+          : error == ENOENT   ? "there is no such folder"
+          : error == ENOTDIR  ? "it is not a folder"
+                              : std::string("it cannot be opened (") + std::strerror(error) + ")";
 }
 
 TrustedFolder::TrustedFolder(TrustedFolder&& other) noexcept
     : folderPath(std::move(other.folderPath)), sharing(other.sharing), fd(std::exchange(other.fd, -1)),
       trusted(std::exchange(other.trusted, false)), missing(other.missing),
-      reachedThroughALink(other.reachedThroughALink), why(std::move(other.why)) {}
+      reachedThroughALink(other.reachedThroughALink), remedyPath(std::move(other.remedyPath)),
+      why(std::move(other.why)) {}
 
 TrustedFolder& TrustedFolder::operator=(TrustedFolder&& other) noexcept {
     if (this != &other) {
@@ -243,6 +313,7 @@ TrustedFolder& TrustedFolder::operator=(TrustedFolder&& other) noexcept {
         trusted = std::exchange(other.trusted, false);
         missing = other.missing;
         reachedThroughALink = other.reachedThroughALink;
+        remedyPath = std::move(other.remedyPath);
         why = std::move(other.why);
     }
     return *this;
@@ -254,9 +325,9 @@ TrustedFolder::~TrustedFolder() {
 }
 
 std::string TrustedFolder::remedy() const {
-    if (reachedThroughALink)
+    if (remedyPath.empty())
         return "";
-    const std::string quoted = "\"" + folderPath + "\"";
+    const std::string quoted = "\"" + remedyPath + "\"";
     const passwd* self = ::getpwuid(::geteuid());
     const std::string user = self && self->pw_name ? self->pw_name : std::to_string(::geteuid());
     return "chown " + user + " " + quoted + " && chmod go-w " + quoted;
@@ -314,7 +385,7 @@ TrustedFolder::Entry TrustedFolder::open(const std::string& name) const {
         entry.found = Entry::Found::Unusable;
     } else if (!ownerTaken(entry.info.st_uid)) {
         entry.found = Entry::Found::OtherUsers;
-    } else if (!S_ISREG(entry.info.st_mode)) {
+    } else if (!S_ISREG(entry.info.st_mode) || !othersMayWrite(entry.info).empty()) {
         entry.found = Entry::Found::Unusable;
     } else {
         entry.found = Entry::Found::Taken;
@@ -334,8 +405,8 @@ int TrustedFolder::openOutput(const std::string& name, std::string& reason) cons
         reason = "the path names no file";
         return -1;
     }
-    int out =
-        ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    int out = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                       newFileMode());
     if (out < 0) {
         const int error = errno;
         struct stat st {};
@@ -363,14 +434,74 @@ int TrustedFolder::openOutput(const std::string& name, std::string& reason) cons
 
 // [SECTION] Making a folder
 
-std::string makeFolderPath(const std::string& path, bool& made) {
+FolderPathMaking makeFolderPath(const std::string& path) {
     Making making;
     struct stat link {};
     const int fd = openFollowingTrustedLinks(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC, link, &making);
-    if (fd >= 0)
+    const int error = errno;
+    FolderPathMaking result;
+    result.made = making.madeLast;
+    if (fd >= 0) {
         ::close(fd);
-    made = making.madeLast;
-    return making.error ? std::strerror(making.error) : "";
+        result.outcome = FolderPathMaking::Outcome::Reached;
+    } else if (S_ISLNK(link.st_mode)) {
+        result.outcome = FolderPathMaking::Outcome::UntrustedLink;
+        result.why = untrustedLinkOnThePath(link);
+    } else if (making.error == 0 && error == ENOTDIR) {
+        // Every folder on the way was reached; the last part is something else.
+        result.outcome = FolderPathMaking::Outcome::NotAFolder;
+        result.why = std::strerror(error);
+    } else {
+        result.why = std::strerror(making.error ? making.error : error);
+    }
+    return result;
+}
+
+// [SECTION] Files that others may write
+
+std::string othersMayWrite(const struct stat& file) {
+    const mode_t othersWrite = file.st_mode & (S_IWGRP | S_IWOTH);
+    if (othersWrite == 0)
+        return "";
+    return std::string(entryKind(file.st_mode)) + " that " +
+           (othersWrite & S_IWOTH ? "others" : "its group") + " can write (mode " + modeText(file.st_mode) +
+           ")";
+}
+
+namespace {
+
+// Asked of the kernel, never set: setting it to learn it would change it for a moment for
+// every thread, also one that makes a file just then.
+bool umaskFromStatus(mode_t& mask) {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status)
+        return false;
+    char line[256];
+    bool found = false;
+    unsigned int value = 0;
+    while (!found && std::fgets(line, sizeof line, status))
+        found = std::sscanf(line, "Umask: %o", &value) == 1;
+    std::fclose(status);
+    mask = mode_t(value) & 0777;
+    return found;
+}
+
+mode_t currentUmask() {
+    mode_t mask = 0;
+    if (umaskFromStatus(mask))
+        return mask;
+    // Without /proc: set and put back at once, the most private mask in between.
+    static std::mutex asking;
+    std::lock_guard lock(asking);
+    mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+mode_t newFileMode() {
+    return 0644 & ~currentUmask();
 }
 
 // [SECTION] Names and words

@@ -33,10 +33,10 @@ public:
 
     // 0xRRGGBB, each byte scaled to the channel range.
     void setHex(int hex, T alpha = limit()) {
-        auto channel = [](int byte) { return T(byte * double(limit()) / 255.0); };
-        r = channel((hex >> 16) & 0xff);
-        g = channel((hex >> 8) & 0xff);
-        b = channel(hex & 0xff);
+        auto scaled = [](int byte) { return T(byte * double(limit()) / 255.0); };
+        r = scaled((hex >> 16) & 0xff);
+        g = scaled((hex >> 8) & 0xff);
+        b = scaled(hex & 0xff);
         a = alpha;
     }
     int getHex() const {
@@ -53,6 +53,13 @@ public:
 using ofColor = ofColor_<unsigned char>;
 using ofFloatColor = ofColor_<float>;
 using ofShortColor = ofColor_<unsigned short>;
+
+// A byte colour of channels given as ints (as the drawing calls take them), each clamped to
+// 0..255 rather than wrapped.
+inline ofColor ofClampedColor(int r, int g, int b, int a = 255) {
+    auto byte = [](int v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); };
+    return ofColor(byte(r), byte(g), byte(b), byte(a));
+}
 
 template <typename T>
 std::ostream& operator<<(std::ostream& os, const ofColor_<T>& c);

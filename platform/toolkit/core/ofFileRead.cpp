@@ -1,5 +1,5 @@
-// Reading whole files: regular files only, of the running user or root, each within its
-// reader's size limit.
+// Reading whole files: regular files only, of the running user or root and writable by their
+// owner alone, each within its reader's size limit.
 //
 // The file is opened first, without waiting (a FIFO never holds the reader) and only then asked
 // what it is, so a name swapped for a device in between is refused, not read.
@@ -66,6 +66,8 @@ std::string TrustedFolder::whyNotTaken(const Entry& entry, const std::string& wa
         return "no permission to read it";
     if (entry.error == EINVAL)
         return "the path names no file in a folder";
+    if (entry.error == 0 && S_ISREG(entry.info.st_mode))
+        return othersMayWrite(entry.info);
     // Opened, or a link that is not followed: what it is.
     if (entry.error == 0 || S_ISLNK(entry.info.st_mode))
         return std::string(entryKind(entry.info.st_mode)) + ", not " + wanted;

@@ -103,16 +103,16 @@ void sayRemoved(const std::string& folder, const std::string& name, std::vector<
     if (removed.empty())
         return;
     if (removed.size() == 1) {
-        ofLogNotice("ofFile") << "removed \"" << folder << "/" << removed[0]
+        ofLogNotice("ofFile") << "removed \"" << ofPrintableText(folder + "/" + removed[0])
                               << "\", left by a save that was cut short";
         return;
     }
     std::sort(removed.begin(), removed.end());
     ofLogNotice line("ofFile");
-    line << "removed " << removed.size() << " files left by saves of \"" << folder << "/" << name
-         << "\" that were cut short (";
+    line << "removed " << removed.size() << " files left by saves of \""
+         << ofPrintableText(folder + "/" + name) << "\" that were cut short (";
     for (size_t i = 0; i < std::min(removed.size(), namedLeftovers); ++i)
-        line << (i > 0 ? ", \"" : "\"") << removed[i] << "\"";
+        line << (i > 0 ? ", \"" : "\"") << ofPrintableText(removed[i]) << "\"";
     if (removed.size() > namedLeftovers)
         line << " and " << removed.size() - namedLeftovers << " more";
     line << ")";
@@ -172,14 +172,14 @@ bool holdsItsName(int dir, const std::string& name, int fd) {
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(dir, name, fd);
 }
 
-// Makes the temporary file, locked; its descriptor, or -1 with errno set.
-int makeTemporary(int dir, const std::string& name, bool keepsMode, std::string& temp) {
-    // A file that takes another's bits is made readable by its owner alone until it has them;
-    // a new file gets the usual bits less the umask.
-    const mode_t mode = keepsMode ? 0600 : 0666;
+// Makes the temporary file, locked; its descriptor, or -1 with errno set. It is its owner's
+// alone until it is renamed, whatever the umask: a file that another user could open, that
+// user could hold locked, and so keep every save from taking it and every clean-up from
+// removing it.
+int makeTemporary(int dir, const std::string& name, std::string& temp) {
     for (int attempt = 0; attempt < namingAttempts; ++attempt) {
         temp = name + std::string(tempInfix) + randomSuffix();
-        int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return -1;
         if (fd < 0)
@@ -192,6 +192,12 @@ int makeTemporary(int dir, const std::string& name, bool keepsMode, std::string&
     }
     errno = EEXIST;
     return -1;
+}
+
+// The bits a saved file ends with: those it keeps, or a new file's, never writable by its group
+// or others (a file they may write is not read, TrustedFolder.h).
+mode_t finalMode(const mode_t* kept) {
+    return kept ? *kept & 0755 : newFileMode();
 }
 
 bool writeAll(int fd, const ofBuffer& buffer) {
@@ -215,6 +221,7 @@ bool writeAll(int fd, const ofBuffer& buffer) {
 
 std::function<std::string()> of::priv::temporarySuffixSource;
 std::function<void(const std::string&)> of::priv::leftoverRemovalHook;
+std::function<void(const std::string&)> of::priv::temporaryMadeHook;
 
 // A regular file hands on its bits only when it is the running user's or root's: a file of
 // another user, or one a link leads to, may carry any bits its owner chose (a planted 0666).
@@ -258,21 +265,22 @@ bool TrustedFolder::replaceWith(const std::string& name, const ofBuffer& buffer,
         return fail(unusable());
     if (!isName(name))
         return fail("cannot make a file beside it: the path names no file");
-    mode_t mode = 0;
+    mode_t kept = 0;
     std::string problem;
-    bool keepsMode = modeToKeep(name, mode, problem);
+    const bool keepsMode = modeToKeep(name, kept, problem);
     if (!problem.empty())
         return fail(problem);
-    if (copiedMode) {
-        mode = *copiedMode;
-        keepsMode = true;
-    }
+    if (copiedMode)
+        kept = *copiedMode;
+    const mode_t mode = finalMode(copiedMode || keepsMode ? &kept : nullptr);
     removeLeftovers(fd, folderPath, name);
 
     std::string temp;
-    const int out = makeTemporary(fd, name, keepsMode, temp);
+    const int out = makeTemporary(fd, name, temp);
     if (out < 0)
         return fail(failure("cannot make a file beside it", errno));
+    if (of::priv::temporaryMadeHook)
+        of::priv::temporaryMadeHook(temp);
     auto abandon = [&](const char* step) {
         const int error = errno;
         ::unlinkat(fd, temp.c_str(), 0);
@@ -281,10 +289,10 @@ bool TrustedFolder::replaceWith(const std::string& name, const ofBuffer& buffer,
     };
     if (!writeAll(out, buffer))
         return abandon("cannot write");
-    // The file is the running user's own: nothing else can keep its bits from being set.
-    if (keepsMode) {
-        [[maybe_unused]] const bool set = ::fchmod(out, mode) == 0;
-    }
+    // Its final bits, once it is whole and only the flush is left before the rename, so that
+    // they reach the disk with the bytes. The file is the running user's own: nothing else can
+    // keep them from being set; a file system that keeps no bits leaves it as it was made.
+    [[maybe_unused]] const bool set = ::fchmod(out, mode) == 0;
     if (::fsync(out) != 0)
         return abandon("cannot write");
     if (::renameat(fd, temp.c_str(), fd, name.c_str()) != 0)

@@ -80,15 +80,24 @@ std::shared_ptr<const TrustedFolder> ofDataFolder() {
 
 of::priv::PlacedFile of::priv::placeFile(const std::string& path) {
     FolderAndName place = splitFolderAndName(path);
-    if (place.folder == withoutTrailingSeparator(ofGetDataPathRoot()))
-        return {ofDataFolder(), std::move(place.name), true};
-    return {std::make_shared<const TrustedFolder>(place.folder), std::move(place.name), false};
+    const std::string root = ofGetDataPathRoot();
+    if (place.folder == withoutTrailingSeparator(root)) {
+        std::shared_ptr<const TrustedFolder> data = ofDataFolder();
+        return {data, std::move(place.name), data};
+    }
+    // The root as ofToDataPath joins with it, its trailing separator included.
+    if (place.folder.compare(0, root.size(), root) == 0) {
+        std::shared_ptr<const TrustedFolder> data = ofDataFolder();
+        return {std::make_shared<const TrustedFolder>(*data, place.folder.substr(root.size())),
+                std::move(place.name), data};
+    }
+    return {std::make_shared<const TrustedFolder>(place.folder), std::move(place.name), nullptr};
 }
 
 std::string of::priv::unusedDataFolder(const PlacedFile& file) {
-    if (!file.inDataFolder || file.folder->isTrusted() || file.folder->isMissing())
+    if (!file.dataFolder || file.dataFolder->isTrusted() || file.dataFolder->isMissing())
         return "";
-    return "the data folder is not used: " + file.folder->refusal();
+    return "the data folder is not used: " + file.dataFolder->refusal();
 }
 
 std::string ofToDataPath(const std::string& path, bool absolute) {
@@ -147,7 +156,7 @@ namespace {
 
 bool saidIfFailed(bool written, const std::string& module, const std::string& path, const std::string& why) {
     if (!written)
-        ofLogError(module) << "couldn't write \"" << path << "\" (" << why
+        ofLogError(module) << "couldn't write \"" << ofPrintableText(path) << "\" (" << ofPrintableText(why)
                            << "); whatever was there is left as it was";
     return written;
 }

@@ -18,10 +18,12 @@ std::string ofGetDataPathRoot();
 // set, the result is made absolute (and canonical when it exists).
 std::string ofToDataPath(const std::string& path, bool absolute = false);
 // The data folder, opened at its first use after ofSetDataPathRoot and kept (TrustedFolder.h
-// says when it is trusted). Every read and write of the file API whose path lies directly in
-// it ("<root>/<name>", as ofToDataPath makes it) happens relative to this one open folder, so
-// a folder swapped in at its path, or above it, later changes nothing. A file of a data folder
-// that is not trusted reads as missing, and no save goes into it.
+// says when it is trusted). Every read and write of the file API whose path lies in it or
+// below it ("<root>/<name>", "<root>/videos/<name>", as ofToDataPath makes them) happens
+// relative to this one open folder, so a folder swapped in at its path, or above it, later
+// changes nothing; a folder below it is reached through it, each folder on the way judged as
+// the data folder is. A file in or below a data folder that is not trusted reads as missing,
+// and no save goes there.
 std::shared_ptr<const TrustedFolder> ofDataFolder();
 
 // The whole of a file in memory.
@@ -40,9 +42,10 @@ private:
 // [SECTION] Reading
 
 // What reading a whole file found. Files are read from their folder by the rules of
-// TrustedFolder.h: only regular files of the running user or root, in a folder that no one
-// else can write (a link is followed to such a file); a folder, a FIFO, a device, a socket or
-// a file of another user is refused without being read, and a FIFO is never waited on; so is
+// TrustedFolder.h: only regular files of the running user or root that no one else may write,
+// in a folder that no one else can write (a link is followed to such a file); a folder, a
+// FIFO, a device, a socket, a file of another user or one that its group or others may write
+// is refused without being read, and a FIFO is never waited on; so is
 // a file bigger than the limit its reader gives, which no real file of its kind reaches. A
 // missing file (also a link to nothing) is told from a refused one, since most readers pass
 // over a missing file without a word.
@@ -90,7 +93,12 @@ std::string ofFileSizeText(size_t bytes);
 //   fails;
 // - the new file is the running user's and keeps the permission bits of the file it replaces
 //   (of the one a link there points to), asked of a descriptor of that file, when that is a
-//   regular file of the running user or root; else it gets 0666 less the umask.
+//   regular file of the running user or root, less the write bits of its group and others:
+//   what the program writes is writable by its owner alone, as a file that others may write
+//   is not read. Else it gets 0644 less the umask (newFileMode);
+// - the new file is readable and writable by its owner alone (0600) until it is written and
+//   flushed: no other user can open it, and so none can hold it locked, whatever the umask. It
+//   gets its final bits just before the rename.
 // Returns whether it succeeded; on failure `why`, when given, names the step and the reason,
 // as in "cannot write: File too large".
 bool ofBufferToFile(const std::string& path, const ofBuffer& buffer, std::string* why = nullptr);
@@ -118,15 +126,17 @@ bool removeFile(const std::string& path, bool relativeToData = true);
 
 namespace of::priv {
 // The folder a path of the file API lies in and its name there: the data folder (ofDataFolder)
-// when the path lies directly in it, else the path's own folder, opened for this one use.
+// when the path lies directly in it, a folder below it reached through it when the path lies
+// below it, else the path's own folder, opened for this one use.
 struct PlacedFile {
     std::shared_ptr<const TrustedFolder> folder;
     std::string name;
-    bool inDataFolder = false;
+    // The data folder, when the path lies in or below it; else null.
+    std::shared_ptr<const TrustedFolder> dataFolder;
 };
 PlacedFile placeFile(const std::string& path);
-// Why nothing of the file is read or saved when it lies in a data folder that is not used
-// (which the start said once): "the data folder is not used: ..."; "" otherwise.
+// Why nothing of the file is read or saved when it lies in or below a data folder that is not
+// used (which the start said once): "the data folder is not used: ..."; "" otherwise.
 std::string unusedDataFolder(const PlacedFile& file);
 
 // The text written as ofBufferToFile writes it; a failure gives one error line under the
@@ -146,4 +156,8 @@ extern std::function<std::string()> temporarySuffixSource;
 // holds the file locked and has checked it; null by default. Tests act here as another save
 // would in that moment.
 extern std::function<void(const std::string&)> leftoverRemovalHook;
+// Called by a save with the name of its temporary file as soon as it is made and locked, before
+// anything is written into it; null by default. Tests look at it here, as another user who
+// watches the folder would.
+extern std::function<void(const std::string&)> temporaryMadeHook;
 } // namespace of::priv

@@ -20,13 +20,17 @@ LogState& state() {
 
 // Every byte outside printable ASCII as "\xNN"; with `asMessage`, line breaks, tabs and
 // backslashes stay as they are, for a whole message whose texts from outside went through
-// ofPrintableText already (so its escapes are not escaped again).
+// ofPrintableText already (so its escapes are not escaped again), except a line break inside a
+// quoted value ("..."): a value is one text, and a line break in it would start a line that
+// the value wrote.
 std::string printable(const std::string& text, bool asMessage) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
+    bool quoted = false;
     for (unsigned char c : text) {
-        const bool layout = c == '\\' || c == '\n' || c == '\t';
+        quoted = quoted != (c == '"');
+        const bool layout = c == '\\' || (c == '\n' && !quoted) || c == '\t';
         const bool kept = (c >= 0x20 && c < 0x7f && c != '\\') || (asMessage && layout);
         if (kept) {
             out += char(c);

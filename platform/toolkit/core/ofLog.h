@@ -10,6 +10,8 @@
 // own with ofSetLoggerChannel to capture what was logged.
 // A text that comes from outside the program (a setting, a file name, another process's
 // sender name) goes into a console line through ofPrintableText, whichever way it is printed.
+// The console writes a message's line breaks as they are, but one inside a quoted value
+// ("...") as "\x0A", so that a value that missed ofPrintableText still forges no line.
 
 #include <memory>
 #include <sstream>

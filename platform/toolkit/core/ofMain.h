@@ -8,6 +8,7 @@
 //   ofBaseApp.h        the application base class
 //   ofLog.h            the log with levels and module names
 //   ofUtils.h          the elapsed-time clock, text conversions
+//   ofNumberText.h     numbers read from text: the whole text, or the number it begins with
 //   ofMath.h           ofRandom, ofClamp, ofMap
 //   ofFileUtils.h      the data folder, whole-file reads and safe writes
 //   ofVec2f.h ofVec3f.h ofVec4f.h ofRectangle.h ofMatrix4x4.h ofColor.h ofPixels.h
@@ -22,6 +23,7 @@
 #include "ofLog.h"
 #include "ofMath.h"
 #include "ofMatrix4x4.h"
+#include "ofNumberText.h"
 #include "ofParameter.h"
 #include "ofPixels.h"
 #include "ofRectangle.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ofNumberText.h"
+
 uint64_t ofGetElapsedTimeMillis();
 uint64_t ofGetElapsedTimeMicros();
 float ofGetElapsedTimef();
@@ -40,13 +42,19 @@ std::string ofToString(const T& value, int precision) {
     return out.str();
 }
 
-// Reads a value by stream extraction; what cannot be read leaves a value-initialised T.
+// Reads a value by stream extraction; what cannot be read leaves a value-initialised T. A
+// number goes by the leading-number rule of ofNumberText.h, which reads as a stream does:
+// "12.7" gives the int 12, a number beyond the type its nearest limit.
 template <class T>
 T ofFromString(const std::string& text) {
-    T value{};
-    std::istringstream in(text);
-    in >> value;
-    return value;
+    if constexpr (ofLeadingNumberType<T>) {
+        return ofReadLeadingNumber<T>(text).value;
+    } else {
+        T value{};
+        std::istringstream in(text);
+        in >> value;
+        return value;
+    }
 }
 template <>
 inline std::string ofFromString<std::string>(const std::string& text) {

@@ -5,14 +5,15 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "ofBitmapFont.h"
 #include "ofGLContext.h"
+#include "ofGLStateGuard.h"
 #include "ofLog.h"
 #include "ofShader.h"
 #include "ofTessellator.h"
-#include "ofTexture.h"
 
 // Index:
 // [SECTION] Per-context resources: the default programs, the vertex array and its buffer
@@ -475,9 +476,9 @@ GLint streamVertices(ContextResources& r, const void* data, GLsizeiptr bytes, GL
 
 } // namespace
 
-void ofGLProgrammableRenderer::draw(GLenum primitive, const std::vector<Vertex>& vertices,
-                                    const ofTexture* texture, bool forceDefaultProgram,
-                                    const ofMatrix4x4* mvp) {
+void ofGLProgrammableRenderer::drawVertices(GLenum primitive, const std::vector<Vertex>& vertices,
+                                            const ofTextureData* texture, bool forceDefaultProgram,
+                                            const ofMatrix4x4* mvp) {
     if (vertices.empty())
         return;
     ContextResources* r = currentResources();
@@ -492,12 +493,11 @@ void ofGLProgrammableRenderer::draw(GLenum primitive, const std::vector<Vertex>&
         program = user->getProgram();
         mvpLocation = user->getUniformLocation("modelViewProjectionMatrix");
     } else {
-        const DefaultProgram& p = !texture ? r->color
-                                  : texture->getTextureData().textureTarget == GL_TEXTURE_RECTANGLE
-                                      ? r->textureRect
-                                      : r->texture2D;
-        program = p.program;
-        mvpLocation = p.mvp;
+        const DefaultProgram* p = &r->color;
+        if (texture)
+            p = texture->textureTarget == GL_TEXTURE_RECTANGLE ? &r->textureRect : &r->texture2D;
+        program = p->program;
+        mvpLocation = p->mvp;
     }
 
     glUseProgram(program);
@@ -512,13 +512,11 @@ void ofGLProgrammableRenderer::draw(GLenum primitive, const std::vector<Vertex>&
     applyBlendMode();
     depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
 
-    GLint previousTexture = 0;
-    GLenum target = texture ? texture->getTextureData().textureTarget : GL_TEXTURE_2D;
+    // The texture is drawn from unit 0; whatever was bound there is bound again after the draw.
+    std::optional<ofScopedTextureBinding> bound;
     if (texture) {
         glActiveTexture(GL_TEXTURE0);
-        glGetIntegerv(target == GL_TEXTURE_RECTANGLE ? GL_TEXTURE_BINDING_RECTANGLE : GL_TEXTURE_BINDING_2D,
-                      &previousTexture);
-        glBindTexture(target, texture->getTextureData().textureID);
+        bound.emplace(texture->textureTarget, texture->textureID);
     }
     // The vertex array stays bound after the draw and the buffer keeps its storage until it is
     // full, so that the next shape finds both as they were (see BufferVertex in the header). Code with vertex
@@ -534,15 +532,14 @@ void ofGLProgrammableRenderer::draw(GLenum primitive, const std::vector<Vertex>&
     if (first >= 0)
         glDrawArrays(primitive, first, GLsizei(bufferVertices.size()));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (texture)
-        glBindTexture(target, GLuint(previousTexture));
+    bound.reset();
     if (activeShader && forceDefaultProgram && activeShader->isLinked())
         glUseProgram(activeShader->getProgram());
 }
 
 void ofGLProgrammableRenderer::drawShape(GLenum filled, GLenum outlined,
                                          const std::vector<Vertex>& vertices) {
-    draw(style.bFill == OF_FILLED ? filled : outlined, vertices);
+    drawVertices(style.bFill == OF_FILLED ? filled : outlined, vertices);
 }
 
 void ofGLProgrammableRenderer::drawRectangle(float x, float y, float w, float h) {
@@ -551,7 +548,7 @@ void ofGLProgrammableRenderer::drawRectangle(float x, float y, float w, float h)
 }
 
 void ofGLProgrammableRenderer::drawLine(float x1, float y1, float z1, float x2, float y2, float z2) {
-    draw(GL_LINES, {{x1, y1, z1, 0, 0}, {x2, y2, z2, 0, 0}});
+    drawVertices(GL_LINES, {{x1, y1, z1, 0, 0}, {x2, y2, z2, 0, 0}});
 }
 
 void ofGLProgrammableRenderer::drawCircle(float x, float y, float radius) {
@@ -588,7 +585,7 @@ void ofGLProgrammableRenderer::drawArrow(const ofVec3f& start, const ofVec3f& en
         for (const ofVec3f& p : {end, p0, p1, base, p1, p0})
             vertices.push_back({p.x, p.y, p.z, 0, 0});
     }
-    draw(GL_TRIANGLES, vertices);
+    drawVertices(GL_TRIANGLES, vertices);
 }
 
 void ofGLProgrammableRenderer::drawPolygon(const std::vector<ofVec3f>& points, bool close) {
@@ -596,12 +593,12 @@ void ofGLProgrammableRenderer::drawPolygon(const std::vector<ofVec3f>& points, b
     if (style.bFill == OF_FILLED) {
         for (const ofVec3f& p : ofTessellatePolygon(points))
             vertices.push_back({p.x, p.y, p.z, 0, 0});
-        draw(GL_TRIANGLES, vertices);
+        drawVertices(GL_TRIANGLES, vertices);
         return;
     }
     for (const ofVec3f& p : points)
         vertices.push_back({p.x, p.y, p.z, 0, 0});
-    draw(close ? GL_LINE_LOOP : GL_LINE_STRIP, vertices);
+    drawVertices(close ? GL_LINE_LOOP : GL_LINE_STRIP, vertices);
 }
 
 void ofGLProgrammableRenderer::endShape(bool close) {
@@ -623,15 +620,14 @@ void ofGLProgrammableRenderer::drawBitmapString(const std::string& text, float x
     for (const ofVec2f& g : ofBitmapStringTriangles(text))
         vertices.push_back({(px + g.x) / w * 2 - 1, (py + down * g.y) / h * 2 - 1, 0, 0, 0});
     ofMatrix4x4 identity;
-    draw(GL_TRIANGLES, vertices, nullptr, true, &identity);
+    drawVertices(GL_TRIANGLES, vertices, nullptr, true, &identity);
 }
 
-void ofGLProgrammableRenderer::drawTexture(const ofTexture& texture, float x, float y, float w, float h) {
-    const ofTextureData& d = texture.getTextureData();
-    draw(GL_TRIANGLE_FAN,
-         {{x, y, 0, 0, 0},
-          {x + w, y, 0, d.tex_t, 0},
-          {x + w, y + h, 0, d.tex_t, d.tex_u},
-          {x, y + h, 0, 0, d.tex_u}},
-         &texture);
+void ofGLProgrammableRenderer::drawTexture(const ofTextureData& d, float x, float y, float w, float h) {
+    drawVertices(GL_TRIANGLE_FAN,
+                 {{x, y, 0, 0, 0},
+                  {x + w, y, 0, d.tex_t, 0},
+                  {x + w, y + h, 0, d.tex_t, d.tex_u},
+                  {x, y + h, 0, 0, d.tex_u}},
+                 &d);
 }

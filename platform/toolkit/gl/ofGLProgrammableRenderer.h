@@ -31,9 +31,9 @@
 #include "ofColor.h"
 #include "ofMatrix4x4.h"
 #include "ofRectangle.h"
+#include "ofTextureData.h"
 #include "ofVec3f.h"
 
-class ofTexture;
 class ofShader;
 
 enum ofBlendMode {
@@ -128,7 +128,8 @@ public:
     void drawPolygon(const std::vector<ofVec3f>& points, bool close);
     // Text in the bitmap font at the transformed anchor; see ofBitmapFont.h.
     void drawBitmapString(const std::string& text, float x, float y);
-    void drawTexture(const ofTexture& texture, float x, float y, float w, float h);
+    // The texture's level 0 over the rectangle, tinted by the current colour (ofTexture::draw).
+    void drawTexture(const ofTextureData& texture, float x, float y, float w, float h);
 
     // The ofBeginShape / ofVertex / ofEndShape accumulation.
     void beginShape() { shapeVertices.clear(); }
@@ -172,8 +173,9 @@ private:
     ofMatrix4x4 orientation() const;
     void applyViewport() const;
     void applyBlendMode() const;
-    void draw(GLenum primitive, const std::vector<Vertex>& vertices, const ofTexture* texture = nullptr,
-              bool forceDefaultProgram = false, const ofMatrix4x4* mvp = nullptr);
+    void drawVertices(GLenum primitive, const std::vector<Vertex>& vertices,
+                      const ofTextureData* texture = nullptr, bool forceDefaultProgram = false,
+                      const ofMatrix4x4* mvp = nullptr);
     void drawShape(GLenum filled, GLenum outlined, const std::vector<Vertex>& vertices);
 
     ofStyle style;

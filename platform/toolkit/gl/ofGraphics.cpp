@@ -4,14 +4,10 @@ namespace {
 ofGLProgrammableRenderer& renderer() {
     return ofGetGLRenderer();
 }
-// Channel values outside 0 to 255 are clamped, not wrapped.
-unsigned char channel(int v) {
-    return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
-}
 } // namespace
 
 void ofSetColor(int r, int g, int b, int a) {
-    renderer().setColor(ofColor(channel(r), channel(g), channel(b), channel(a)));
+    renderer().setColor(ofClampedColor(r, g, b, a));
 }
 void ofSetColor(int gray) {
     ofSetColor(gray, gray, gray);
@@ -23,7 +19,7 @@ void ofSetColor(const ofColor& color, int alpha) {
     ofSetColor(color.r, color.g, color.b, alpha);
 }
 void ofSetHexColor(int hex) {
-    ofSetColor((hex >> 16) & 0xff, (hex >> 8) & 0xff, hex & 0xff);
+    ofSetColor(ofColor::fromHex(hex));
 }
 void ofFill() {
     renderer().setFillMode(OF_FILLED);
@@ -78,7 +74,7 @@ void ofClear(const ofColor& c) {
     renderer().clear(c.r, c.g, c.b, c.a);
 }
 void ofBackground(int r, int g, int b, int a) {
-    ofBackground(ofColor(channel(r), channel(g), channel(b), channel(a)));
+    ofBackground(ofClampedColor(r, g, b, a));
 }
 void ofBackground(int gray, int a) {
     ofBackground(gray, gray, gray, a);
@@ -88,7 +84,8 @@ void ofBackground(const ofColor& color) {
     ofClear(color);
 }
 void ofBackgroundHex(int hex, int a) {
-    ofBackground((hex >> 16) & 0xff, (hex >> 8) & 0xff, hex & 0xff, a);
+    const ofColor c = ofColor::fromHex(hex);
+    ofBackground(c.r, c.g, c.b, a);
 }
 ofColor ofGetBackgroundColor() {
     return renderer().getBackgroundColor();

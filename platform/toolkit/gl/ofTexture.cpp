@@ -1,47 +1,13 @@
 #include "ofTexture.h"
 
 #include "ofGLProgrammableRenderer.h"
+#include "ofGLStateGuard.h"
 #include "ofGLUtils.h"
 #include "ofLog.h"
 
 namespace {
 
 bool usingArbTex = true;
-
-GLenum bindingQuery(GLenum target) {
-    return target == GL_TEXTURE_RECTANGLE ? GL_TEXTURE_BINDING_RECTANGLE : GL_TEXTURE_BINDING_2D;
-}
-
-// Binds a texture on the active unit for one operation and puts the previous one back, so
-// uploads and parameter changes leave the textures bound for drawing where they were.
-class ScopedBind {
-public:
-    ScopedBind(GLenum target, GLuint id) : target(target) {
-        glGetIntegerv(bindingQuery(target), &previous);
-        glBindTexture(target, id);
-    }
-    ~ScopedBind() { glBindTexture(target, GLuint(previous)); }
-    ScopedBind(const ScopedBind&) = delete;
-    ScopedBind& operator=(const ScopedBind&) = delete;
-
-private:
-    GLenum target;
-    GLint previous = 0;
-};
-
-// Pack or unpack alignment for rows of that many bytes, back to the GL default afterwards.
-class ScopedAlignment {
-public:
-    ScopedAlignment(GLenum which, size_t rowBytes) : which(which) {
-        glPixelStorei(which, ofGetGLAlignment(rowBytes));
-    }
-    ~ScopedAlignment() { glPixelStorei(which, 4); }
-    ScopedAlignment(const ScopedAlignment&) = delete;
-    ScopedAlignment& operator=(const ScopedAlignment&) = delete;
-
-private:
-    GLenum which;
-};
 
 bool isPlainFilter(GLint f) {
     return f == GL_NEAREST || f == GL_LINEAR;
@@ -141,7 +107,7 @@ bool ofTexture::createStorage(int width, int height, GLint glInternalFormat, GLe
     h->owner = ofGLGetCurrentContext();
     glGenTextures(1, &h->id);
     {
-        ScopedBind bind(target, h->id);
+        ofScopedTextureBinding bind(target, h->id);
         glTexImage2D(target, 0, format->sizedFormat, width, height, 0, format->format, format->type, nullptr);
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -229,8 +195,9 @@ void ofTexture::loadData(const void* data, int width, int height, GLenum glForma
         ofLogError("ofTexture") << "loadData(): cannot upload colour data into a depth or stencil texture";
         return;
     }
-    ScopedAlignment alignment(GL_UNPACK_ALIGNMENT, size_t(width) * size_t(channels) * size_t(bytes));
-    ScopedBind bind(texData.textureTarget, texData.textureID);
+    ofScopedPixelStore alignment(GL_UNPACK_ALIGNMENT,
+                                 ofGetGLAlignment(size_t(width) * size_t(channels) * size_t(bytes)));
+    ofScopedTextureBinding bind(texData.textureTarget, texData.textureID);
     glTexSubImage2D(texData.textureTarget, 0, 0, 0, width, height, glFormat, glType, data);
 }
 
@@ -263,7 +230,7 @@ void ofTexture::draw(const ofRectangle& r) const {
 void ofTexture::draw(float x, float y, float width, float height) const {
     if (!ready("draw"))
         return;
-    ofGetGLRenderer().drawTexture(*this, x, y, width, height);
+    ofGetGLRenderer().drawTexture(texData, x, y, width, height);
 }
 
 void ofTexture::bind(int unit) const {
@@ -282,18 +249,27 @@ void ofTexture::unbind(int unit) const {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void ofTexture::setTextureMinMagFilter(GLint minFilter, GLint magFilter) {
-    if (!isPlainFilter(minFilter) || !isPlainFilter(magFilter)) {
-        ofLogWarning("ofTexture") << "setTextureMinMagFilter(): only GL_NEAREST and GL_LINEAR are supported";
-        return;
+bool ofTexture::setParameters(const char* operation, bool allowed, const char* refusal,
+                              TextureParameter first, TextureParameter second) {
+    if (!allowed) {
+        ofLogWarning("ofTexture") << operation << "(): " << refusal;
+        return false;
     }
-    if (!ready("setTextureMinMagFilter"))
-        return;
-    ScopedBind bind(texData.textureTarget, texData.textureID);
-    glTexParameteri(texData.textureTarget, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(texData.textureTarget, GL_TEXTURE_MAG_FILTER, magFilter);
-    texData.minFilter = minFilter;
-    texData.magFilter = magFilter;
+    if (!ready(operation))
+        return false;
+    ofScopedTextureBinding bind(texData.textureTarget, texData.textureID);
+    for (const TextureParameter& p : {first, second})
+        glTexParameteri(texData.textureTarget, p.name, p.value);
+    return true;
+}
+
+void ofTexture::setTextureMinMagFilter(GLint minFilter, GLint magFilter) {
+    if (setParameters("setTextureMinMagFilter", isPlainFilter(minFilter) && isPlainFilter(magFilter),
+                      "only GL_NEAREST and GL_LINEAR are supported", {GL_TEXTURE_MIN_FILTER, minFilter},
+                      {GL_TEXTURE_MAG_FILTER, magFilter})) {
+        texData.minFilter = minFilter;
+        texData.magFilter = magFilter;
+    }
 }
 
 void ofTexture::setTextureWrap(GLint wrapHorizontal, GLint wrapVertical) {
@@ -301,17 +277,12 @@ void ofTexture::setTextureWrap(GLint wrapHorizontal, GLint wrapVertical) {
     auto allowed = [&](GLint w) {
         return isWrap(w) && (!rectangle || w == GL_CLAMP_TO_EDGE || w == GL_CLAMP_TO_BORDER);
     };
-    if (!allowed(wrapHorizontal) || !allowed(wrapVertical)) {
-        ofLogWarning("ofTexture") << "setTextureWrap(): wrap mode not supported by this texture";
-        return;
+    if (setParameters("setTextureWrap", allowed(wrapHorizontal) && allowed(wrapVertical),
+                      "wrap mode not supported by this texture", {GL_TEXTURE_WRAP_S, wrapHorizontal},
+                      {GL_TEXTURE_WRAP_T, wrapVertical})) {
+        texData.wrapModeHorizontal = wrapHorizontal;
+        texData.wrapModeVertical = wrapVertical;
     }
-    if (!ready("setTextureWrap"))
-        return;
-    ScopedBind bind(texData.textureTarget, texData.textureID);
-    glTexParameteri(texData.textureTarget, GL_TEXTURE_WRAP_S, wrapHorizontal);
-    glTexParameteri(texData.textureTarget, GL_TEXTURE_WRAP_T, wrapVertical);
-    texData.wrapModeHorizontal = wrapHorizontal;
-    texData.wrapModeVertical = wrapVertical;
 }
 
 void ofTexture::setRGToRGBASwizzles(bool rgToRgbaSwizzles) {
@@ -323,7 +294,7 @@ void ofTexture::setRGToRGBASwizzles(bool rgToRgbaSwizzles) {
         swizzle[1] = swizzle[2] = GL_RED, swizzle[3] = GL_ONE;
     else if (rgToRgbaSwizzles && format && format->channels == 2)
         swizzle[1] = swizzle[2] = GL_RED, swizzle[3] = GL_GREEN;
-    ScopedBind bind(texData.textureTarget, texData.textureID);
+    ofScopedTextureBinding bind(texData.textureTarget, texData.textureID);
     glTexParameteriv(texData.textureTarget, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
 }
 
@@ -338,8 +309,8 @@ template <class Pixels> bool ofTexture::readPixels(Pixels& pixels, GLenum type) 
     }
     GLenum readFormat = format->depth ? GL_DEPTH_COMPONENT : format->format;
     pixels.allocate(size_t(texData.width), size_t(texData.height), size_t(format->channels));
-    ScopedAlignment alignment(GL_PACK_ALIGNMENT, pixels.getBytesStride());
-    ScopedBind bind(texData.textureTarget, texData.textureID);
+    ofScopedPixelStore alignment(GL_PACK_ALIGNMENT, ofGetGLAlignment(pixels.getBytesStride()));
+    ofScopedTextureBinding bind(texData.textureTarget, texData.textureID);
     glGetTexImage(texData.textureTarget, 0, readFormat, type, pixels.getData());
     return true;
 }

@@ -25,23 +25,7 @@
 #include "ofGLContext.h"
 #include "ofPixels.h"
 #include "ofRectangle.h"
-
-struct ofTextureData {
-    GLuint textureID = 0;
-    GLenum textureTarget = GL_TEXTURE_RECTANGLE;
-    GLint glInternalFormat = GL_RGBA8;
-    float width = 0; // pixels
-    float height = 0;
-    float tex_w = 0; // allocated size in pixels
-    float tex_h = 0;
-    float tex_t = 0; // texture coordinates of the far corner: 1 for 2-D, the size for rectangle
-    float tex_u = 0;
-    bool bAllocated = false;
-    GLint minFilter = GL_LINEAR;
-    GLint magFilter = GL_LINEAR;
-    GLint wrapModeHorizontal = GL_CLAMP_TO_EDGE;
-    GLint wrapModeVertical = GL_CLAMP_TO_EDGE;
-};
+#include "ofTextureData.h"
 
 // The toolkit's rectangle-texture mode: on by default; textures and frame buffers allocated
 // while it is off are GL_TEXTURE_2D.
@@ -117,6 +101,14 @@ private:
     template <class Pixels> void loadPixels(const Pixels& pixels, GLenum type);
     template <class Pixels> bool readPixels(Pixels& pixels, GLenum type) const;
     bool ready(const char* operation) const;
+    struct TextureParameter {
+        GLenum name;
+        GLint value;
+    };
+    // Sets both parameters of the GL texture when the values are allowed (else warns with the
+    // refusal) and the texture can be used here; false when nothing was set.
+    bool setParameters(const char* operation, bool allowed, const char* refusal, TextureParameter first,
+                       TextureParameter second);
 
     std::shared_ptr<Handle> handle;
     ofTextureData texData;

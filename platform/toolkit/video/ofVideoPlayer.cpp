@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -16,6 +18,41 @@ namespace {
 constexpr const char* kModule = "ofVideoPlayer";
 // Rate used when a file states none (or an absurd one).
 constexpr double kDefaultFps = 30;
+
+// The decoder reads the one file it is handed and nothing that file names. FFmpeg would open,
+// by name, whatever an HLS playlist, a concat list, a DASH manifest or an image sequence
+// lists: a video of another user in a folder anyone can write, or a FIFO that leaves the main
+// thread waiting in the decoder for ever. So only these containers are demuxed, none of which
+// opens a file of its own (a QuickTime file's references to other files stay off), and only
+// through the file protocol; any other kind of file is refused before it is read as one.
+// FFmpeg's own lines are silenced: they would print names out of the file unescaped, and the
+// player says in its own line why a file is not played.
+constexpr const char* kDecoderOptions = "protocol_whitelist;file"
+                                        "|format_whitelist;avi,mov,matroska,mpegts,mpeg,ogg,flv,asf"
+                                        "|enable_drefs;0";
+constexpr const char* kDecoderQuiet = "-8"; // AV_LOG_QUIET
+
+// OpenCV's FFmpeg backend takes its options from the environment at each open. They are set
+// before main, while no other thread can read the environment, and replace any the user
+// set: no setting may let the decoder open further files.
+const bool decoderOptionsSet = [] {
+    return ::setenv("OPENCV_FFMPEG_CAPTURE_OPTIONS", kDecoderOptions, 1) == 0 &&
+           ::setenv("OPENCV_FFMPEG_LOGLEVEL", kDecoderQuiet, 1) == 0;
+}();
+
+// Why the decoder refused the file at fd, for the user: lists of other files are named as such.
+std::string refusal(int fd) {
+    char head[16] = {};
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    auto begins = [&](const char* word) {
+        return n >= ssize_t(std::strlen(word)) && std::memcmp(head, word, std::strlen(word)) == 0;
+    };
+    if (begins("#EXTM3U"))
+        return "a playlist (HLS), not a video file: only a video file itself is played";
+    if (begins("ffconcat"))
+        return "a list of files (ffconcat), not a video file: only a video file itself is played";
+    return "not a video that can be played";
+}
 
 } // namespace
 
@@ -40,11 +77,16 @@ bool ofVideoPlayer::load(const std::string& path) {
     const int fd = ofOpenFile(file, problem, "a video file");
     if (fd < 0)
         return fail(path, problem), false;
+    if (!decoderOptionsSet) {
+        ::close(fd);
+        return fail(path, "the decoder cannot be held to this one file"), false;
+    }
     const bool opened = next->capture.open("/proc/self/fd/" + std::to_string(fd), cv::CAP_FFMPEG) &&
                         next->capture.isOpened();
+    const std::string why = opened ? "" : refusal(fd);
     ::close(fd);
     if (!opened)
-        return fail(path, "not a video that can be played"), false;
+        return fail(path, why), false;
     if (!next->capture.read(next->frame) || next->frame.empty())
         return fail(path, "no frame can be decoded"), false;
 

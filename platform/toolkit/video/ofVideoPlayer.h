@@ -16,6 +16,9 @@
 // OF_LOOP_NORMAL (with a warning). Frames are 8-bit RGB; the texture (RGB8) is uploaded on
 // demand when getTexture is called with a GL context current, and is unallocated while no
 // video is loaded.
+// Only the checked file itself is decoded, and only as a plain container (AVI, MP4/MOV,
+// Matroska/WebM, MPEG-TS/PS, Ogg, FLV, ASF): a playlist or a list of other files (HLS, ffconcat,
+// DASH) is refused, so that the decoder opens nothing it names.
 // Failures: a missing or undecodable file makes load return false with an error under
 // "ofVideoPlayer" that names the path as given and the file it stands for in the data folder
 // (logged once per path; repeats of the same failure only at verbose level,

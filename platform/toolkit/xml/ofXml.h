@@ -17,11 +17,9 @@
 //
 // Text: the value of an element is the whole of its own text, white space included;
 // numbers are read by stream extraction (leading blanks skipped, reading stops at the first
-// character that cannot continue the number, 0 when none begins it). Written files hold one
-// element per line, indented by four spaces per level, without an XML declaration; an
-// element with text of its own keeps its content on its line so that the text reads back
-// unchanged, and a text of white space alone is written as a CDATA section, which the parser
-// keeps instead of taking it for indentation.
+// character that cannot continue the number, 0 when none begins it). Written files are laid
+// out as ofXmlWrite.h says: one element per line, four spaces per level, text that reads back
+// unchanged.
 //
 // Failures: a file that is missing, unreadable, not a regular file (a folder, a FIFO, a
 // device), bigger than maxFileBytes, not well-formed (including trailing garbage, several
@@ -33,6 +31,7 @@
 #include <sstream>
 #include <string>
 
+#include "ofNumberText.h"
 #include "ofXmlParse.h"
 
 struct ofFileContents;
@@ -86,12 +85,10 @@ public:
 
     // The whole text of the first child of that name ("" when there is none).
     std::string getValue(const std::string& name) const;
-    // The child's text read by stream extraction (a value-initialised T when none).
-    template <class T> T getValue(const std::string& name) const {
-        T value{};
-        std::istringstream in(getValue(name));
-        in >> value;
-        return value;
+    // The number the child's text begins with, read as a stream extraction reads it
+    // (ofReadLeadingNumber); 0 when there is none.
+    template <ofLeadingNumberType T> T getValue(const std::string& name) const {
+        return ofReadLeadingNumber<T>(getValue(name)).value;
     }
     // Replaces the text of the first child of that name; false when there is none.
     bool setValue(const std::string& name, const std::string& text);

@@ -8,6 +8,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "TrickledInput.h"
 #include "TrustedFolder.h"
 #include "ofAppBaseWindow.h"
 #include "ofFileUtils.h"
@@ -42,6 +43,8 @@ private:
 
 } // namespace
 
+Gui::Gui() = default;
+
 Gui::~Gui() {
     exit();
 }
@@ -59,7 +62,8 @@ void Gui::setup() {
     window = glfwGetCurrentContext();
     if (!window)
         return;
-    if (!ImGui_ImplGlfw_InitForOpenGL(window, true)) {
+    // Without callbacks of its own: TrickledInput stands in their place.
+    if (!ImGui_ImplGlfw_InitForOpenGL(window, false)) {
         ofLogError("ofxImGui") << "couldn't bind ImGui to the window; running without it";
         window = nullptr;
         return;
@@ -68,7 +72,9 @@ void Gui::setup() {
         ofLogError("ofxImGui") << "couldn't start ImGui's OpenGL renderer; nothing will be drawn";
         ImGui_ImplGlfw_Shutdown();
         window = nullptr;
+        return;
     }
+    input = std::make_unique<TrickledInput>(window, context);
 }
 
 void Gui::begin() {
@@ -78,6 +84,7 @@ void Gui::begin() {
     if (window) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        input->takeFrame();
     } else {
         beginWithoutWindow();
     }
@@ -130,9 +137,10 @@ void Gui::takeIniFile() {
     const FolderAndName place = splitFolderAndName(iniFile);
     auto folder = std::make_shared<const TrustedFolder>(place.folder);
     if (!folder->isTrusted() && !folder->isMissing()) {
-        ofLogWarning("ofxImGui") << "couldn't use \"" << iniFile << "\" (the folder \"" << place.folder
-                                 << "\" is not used: " << folder->refusal()
-                                 << "); the windows start where they are placed and their places are not saved";
+        ofLogWarning("ofxImGui")
+            << "couldn't use \"" << ofPrintableText(iniFile) << "\" (the folder \""
+            << ofPrintableText(place.folder) << "\" is not used: " << ofPrintableText(folder->refusal())
+            << "); the windows start where they are placed and their places are not saved";
         iniFile.clear();
         return;
     }
@@ -142,8 +150,8 @@ void Gui::takeIniFile() {
     if (file.read)
         ImGui::LoadIniSettingsFromMemory(file.buffer.getData(), file.buffer.size());
     else if (!file.missing)
-        ofLogWarning("ofxImGui") << "couldn't read \"" << iniFile << "\" (" << file.why
-                                 << "); the windows start where they are placed";
+        ofLogWarning("ofxImGui") << "couldn't read \"" << ofPrintableText(iniFile) << "\" ("
+                                 << ofPrintableText(file.why) << "); the windows start where they are placed";
 }
 
 void Gui::saveIniFile() {
@@ -170,6 +178,7 @@ void Gui::exit() {
     iniName.clear();
     if (window) {
         ScopedContext current(window);
+        input.reset();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplGlfw_Shutdown();
         window = nullptr;

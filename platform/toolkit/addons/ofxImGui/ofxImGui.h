@@ -7,10 +7,12 @@
 //   gui.exit();               // before the window goes
 //
 // setup() binds a new ImGui context to the GLFW window that is current at that moment
-// (glfwGetCurrentContext()), with ImGui's GLFW platform and OpenGL 3 renderer backends. The
-// platform backend installs its input callbacks in front of those the window layer already
-// installed and passes every event on to them, so the window's application still hears its
-// keys and mouse. A further setup() of a Gui that is set up changes nothing.
+// (glfwGetCurrentContext()), with ImGui's GLFW platform and OpenGL 3 renderer backends. Its
+// input callbacks (TrickledInput.h) stand in front of those the window layer already installed
+// and pass every event on to them at once, so the window's application still hears its keys
+// and mouse as before; ImGui takes the events in their order, a frame's worth at each begin(),
+// so that a key tapped or a button clicked between two frames still reaches the widgets. A
+// further setup() of a Gui that is set up changes nothing.
 //
 // Without a current window (windowless runs, tests of the panels' logic) the context runs
 // without backends: frames are laid out for the current toolkit window's size and nothing is
@@ -42,12 +44,14 @@ class TrustedFolder;
 
 namespace ofxImGui {
 
+class TrickledInput;
+
 class Gui {
 public:
     // The largest "imgui.ini" that is read; it holds a few lines per window.
     static constexpr size_t maxIniFileBytes = size_t(1) << 20;
 
-    Gui() = default;
+    Gui();
     ~Gui();
     Gui(const Gui&) = delete;
     Gui& operator=(const Gui&) = delete;
@@ -72,6 +76,7 @@ private:
 
     ImGuiContext* context = nullptr;
     GLFWwindow* window = nullptr;
+    std::unique_ptr<TrickledInput> input; // while bound to a window
     bool inFrame = false;
     uint64_t lastFrameMicros = 0;
     bool iniTaken = false;

@@ -7,6 +7,7 @@
 #include "ofUtils.h"
 #include "ofXml.h"
 #include "ofXmlParse.h"
+#include "ofXmlWrite.h"
 
 ofxXmlSettings::ofxXmlSettings() : doc(std::make_unique<TiXmlDocument>()) {}
 
@@ -40,9 +41,7 @@ bool ofxXmlSettings::save(const std::string& path) const {
 }
 
 std::string ofxXmlSettings::toString() const {
-    TiXmlPrinter printer;
-    doc->Accept(&printer);
-    return printer.Str();
+    return ofXmlWrite(*doc);
 }
 
 void ofxXmlSettings::clear() {

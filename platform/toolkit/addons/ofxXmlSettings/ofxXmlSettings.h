@@ -23,8 +23,10 @@
 // Files: load reads through the toolkit's XML guards (ofXmlParse.h); a missing file fails
 // quietly (a file that is not there yet is no error); one that is not a regular file, is
 // bigger than ofXmlMaxFileBytes, is not well-formed or nests too deep fails with one warning
-// under "ofxXmlSettings" that says which; either way the document is left empty. save writes TinyXML's printed text (four blanks per level) through a temporary file
-// renamed over the target, so a failed write leaves the old file whole; it logs one error line.
+// under "ofxXmlSettings" that says which; either way the document is left empty. save writes
+// the document as every XML file of the program is written (ofXmlWrite.h: four blanks per
+// level) through a temporary file renamed over the target, so a failed write leaves the old
+// file whole; it logs one error line.
 
 #include <memory>
 #include <string>
