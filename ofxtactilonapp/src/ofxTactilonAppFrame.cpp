@@ -1,5 +1,6 @@
 // The front end's set-up, its update, its keys and its shader programs.
 #include "ofxTactilonAppFrame.h"
+#include "ofxTactilonAppPasses.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,17 +24,6 @@ constexpr int kFrameRate = 30;
 constexpr uint64_t kCalibrationDelayMillis = 1000;
 
 } // namespace
-
-void allocateFrameBuffer(ofFbo& fbo, int width, int height) {
-    ofFboSettings settings;
-    settings.width = width;
-    settings.height = height;
-    settings.numColorbuffers = 1;
-    settings.useDepth = false;
-    settings.useStencil = false;
-    settings.internalformat = GL_RGB8;
-    fbo.allocate(settings);
-}
 
 void ofxTactilonApp::setup() {
     ofDisableArbTex();
@@ -134,21 +124,4 @@ void ofxTactilonApp::load_shader() {
     loadShaderProgram(depthClipperShader, source, "shaders/pass.vert", "shaders/depth_clipper.frag", "");
     loadShaderProgram(erodeShader, source, "shaders/pass.vert", "shaders/erode.frag", "");
     loadShaderProgram(maskShader, source, "shaders/pass.vert", "shaders/mask.frag", "");
-}
-
-void drawMirrored(const ofTexture& texture, float x, float y, float w, float h, bool flipH, bool flipV) {
-    // A negative size mirrors the image within the same rectangle.
-    if (flipH) {
-        x += w;
-        w = -w;
-    }
-    if (flipV) {
-        y += h;
-        h = -h;
-    }
-    texture.draw(x, y, w, h);
-}
-
-void ofxTactilonApp::drawFlipped(const ofTexture& texture, float x, float y) {
-    drawMirrored(texture, x, y, texture.getWidth(), texture.getHeight(), flipH, flipV);
 }

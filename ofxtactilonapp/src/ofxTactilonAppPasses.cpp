@@ -2,12 +2,13 @@
 // that the tracking application takes as its input, and the calibration view sent to other
 // programs. Each pass draws between its frame buffer's begin and end, which save and restore
 // the style and the view, so whatever a pass sets ends with it.
+#include "ofxTactilonAppPasses.h"
+
 #include <algorithm>
 #include <string>
 
 #include "ofGraphics.h"
 #include "ofxTactilonApp.h"
-#include "ofxTactilonAppFrame.h"
 
 namespace {
 
@@ -125,6 +126,34 @@ void renderOutput(ofxTactilonApp& app) {
 }
 
 } // namespace
+
+void allocateFrameBuffer(ofFbo& fbo, int width, int height) {
+    ofFboSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.numColorbuffers = 1;
+    settings.useDepth = false;
+    settings.useStencil = false;
+    settings.internalformat = GL_RGB8;
+    fbo.allocate(settings);
+}
+
+void drawMirrored(const ofTexture& texture, float x, float y, float w, float h, bool flipH, bool flipV) {
+    // A negative size mirrors the image within the same rectangle.
+    if (flipH) {
+        x += w;
+        w = -w;
+    }
+    if (flipV) {
+        y += h;
+        h = -h;
+    }
+    texture.draw(x, y, w, h);
+}
+
+void ofxTactilonApp::drawFlipped(const ofTexture& texture, float x, float y) {
+    drawMirrored(texture, x, y, texture.getWidth(), texture.getHeight(), flipH, flipV);
+}
 
 void renderPasses(ofxTactilonApp& app) {
     if (app.clipping) {

@@ -16,6 +16,7 @@
 #include "ofGraphics.h"
 #include "ofxTactilonApp.h"
 #include "ofxTactilonAppFrame.h"
+#include "ofxTactilonAppPasses.h"
 
 namespace {
 
