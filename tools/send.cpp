@@ -23,6 +23,7 @@
 #include "SharedFrameWriter.h"
 #include "Stop.h"
 #include "TestVideoPattern.h"
+#include "ofLog.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ std::string parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options options;
     if (std::string problem = parse(argc, argv, options); !problem.empty())
-        return tools::refuse("tactilon-send", problem, kUsage);
+        return tools::refuse("tactilon-send", ofPrintableText(problem), kUsage);
     if (options.help)
         return help();
 
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
         std::string error;
         source = tools::openFrameSource(options.source, error);
         if (!source) {
-            std::fprintf(stderr, "tactilon-send: %s\n", error.c_str());
+            std::fprintf(stderr, "tactilon-send: %s\n", ofPrintableText(error).c_str());
             return 1;
         }
     }
@@ -135,6 +136,9 @@ int main(int argc, char** argv) {
 
     tools::installStop();
 
+    // The name, a path and the reasons come from outside: a control byte in them must not
+    // reach the terminal as it is.
+    const std::string shownName = ofPrintableText(options.name);
     spout::SharedFrameWriter writer;
     cv::Mat bgra;
     const auto period = std::chrono::duration<double>(1.0 / fps);
@@ -154,10 +158,11 @@ int main(int argc, char** argv) {
         if (!writer.isOpen() || writer.getWidth() != uint32_t(image.cols) || writer.getHeight() != uint32_t(image.rows)) {
             std::string error = writer.create(options.name, uint32_t(image.cols), uint32_t(image.rows), spout::kFormatBGRA8);
             if (!error.empty()) {
-                std::fprintf(stderr, "tactilon-send: cannot publish '%s': %s\n", options.name.c_str(), error.c_str());
+                std::fprintf(stderr, "tactilon-send: cannot publish '%s': %s\n", shownName.c_str(),
+                             ofPrintableText(error).c_str());
                 return 1;
             }
-            std::printf("tactilon-send: publishing '%s' %dx%d at %.1f fps\n", options.name.c_str(), image.cols,
+            std::printf("tactilon-send: publishing '%s' %dx%d at %.1f fps\n", shownName.c_str(), image.cols,
                         image.rows, fps);
             std::fflush(stdout);
         }

@@ -35,6 +35,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "BlobTracker.h"
@@ -125,6 +126,9 @@ public:
 
 private:
     bool isStageName(const std::string& name) const;
+    std::set<std::string> stageNames() const;
+    // Whether the receiver is connected to a sender that is not one of the stages.
+    bool receiverIsInput() const;
     ofTexture& testVideoTexture();
     void reportWaitingInput();
     void sendStages();

@@ -5,7 +5,8 @@
 // then given up and the test video closed); once the front end has cleared it (its window was
 // closed), the other two as before its first output, which is said once (and the TUIO clients
 // get an empty frame); else the receiver's texture while it receives
-// from a sender that is not one of this application's own stage senders; else the test
+// from a sender that is not one of this application's own stage senders (an empty "name"
+// connects to the first sender of another program not named like a stage); else the test
 // video. A receiver that is not receiving is given one receive (connect or receive) when more
 // than a second has passed since the last one; a connection made that way shows from the
 // following call on. The video is loaded when none is, closed when "video path" names another
@@ -42,12 +43,14 @@ ofTexture& ofxCorvixApp::getInputTexture() {
         tuio.stopSending();
     }
 
-    if (!spoutReceiver)
+    if (!spoutReceiver) {
         spoutReceiver = SpoutLib::Receiver::create(receiverName.get(), GL_RGBA8);
+        // An empty name takes the first sender that can be input: one named like a stage,
+        // another tactilon's say, would be refused below for the rest of the run.
+        spoutReceiver->platformReceiver.SetNamesNotChosen(stageNames());
+    }
 
-    // The name the receiver holds (the platform may have rewritten it), not the parameter: a
-    // receiver reading one of this application's own senders would feed the chain its output.
-    if (!isStageName(spoutReceiver->getName()) && spoutReceiver->texture.isAllocated()) {
+    if (receiverIsInput()) {
         // Returned also when this receive fails: the receiver has just cleared the texture, so
         // the caller sees one frame without input before the video takes over.
         spoutReceiver->receive(false);
@@ -63,10 +66,20 @@ ofTexture& ofxCorvixApp::getInputTexture() {
 }
 
 bool ofxCorvixApp::isStageName(const std::string& name) const {
+    return stageNames().count(name) > 0;
+}
+
+std::set<std::string> ofxCorvixApp::stageNames() const {
+    std::set<std::string> names;
     for (const auto& entry : spoutComponents)
-        if (entry.second->getName() == name)
-            return true;
-    return false;
+        names.insert(entry.second->getName());
+    return names;
+}
+
+// The name the receiver holds (the platform may have rewritten it), not the parameter: a
+// receiver reading one of this application's own senders would feed the chain its output.
+bool ofxCorvixApp::receiverIsInput() const {
+    return spoutReceiver && !isStageName(spoutReceiver->getName()) && spoutReceiver->texture.isAllocated();
 }
 
 ofTexture& ofxCorvixApp::testVideoTexture() {
@@ -87,11 +100,12 @@ ofTexture& ofxCorvixApp::testVideoTexture() {
 }
 
 // The per-frame line says only that there is no input; a newcomer also needs to know which
-// sender and which file the application is looking for, so that is said once. A frame lost to
-// a sender that has just gone, while the video is loaded, waits for nothing: the video is the
-// input from the next call on.
+// sender and which file the application is looking for, so that is said once, at a frame that
+// is still waiting. A frame lost to a sender that has just gone, while the video is loaded,
+// waits for nothing: the video is the input from the next call on; nor does the frame in which
+// the receiver has just connected: its sender is the input from the next call on.
 void ofxCorvixApp::reportWaitingInput() {
-    if (waitingInputReported || videoPlayer.isLoaded())
+    if (waitingInputReported || videoPlayer.isLoaded() || receiverIsInput())
         return;
     waitingInputReported = true;
     // The receiver's own name: it was made once, and is what it keeps trying.

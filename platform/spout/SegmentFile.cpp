@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "TrustedFolder.h"
@@ -37,6 +38,16 @@ std::string described(const TrustedFolder::Entry& entry) {
 }
 
 } // namespace
+
+std::string refusalOfWriters(mode_t mode) {
+    const mode_t writers = mode & (S_IWGRP | S_IWOTH);
+    if (writers == 0)
+        return "";
+    char bits[8];
+    std::snprintf(bits, sizeof bits, "%04o", unsigned(mode & 07777));
+    return std::string(writers & S_IWOTH ? "others" : "its group") + " can write into it (mode " + bits +
+           "); only a segment that this user alone can write is taken";
+}
 
 std::string describeUser(uid_t uid) {
     return ::describeUser(uid);

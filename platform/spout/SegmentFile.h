@@ -36,6 +36,13 @@ struct OpenedSegment {
 
 OpenedSegment openOwnSegment(const std::string& shmName);
 
+// A segment that its group or other users may write (its mode bits say so, and an ACL's mask
+// shows there) is not read: any of them could hand frames in under this user's name. Why,
+// "others can write into it (mode 0666); only a segment that this user alone can write is
+// taken" (or "its group can ..."), as a folder's refusal says it; "" for a mode that lets no
+// one but the owner write.
+std::string refusalOfWriters(mode_t mode);
+
 // "daemon, uid 1", or "uid 1234" for a user the user database does not know.
 std::string describeUser(uid_t uid);
 // "a file of another user (daemon, uid 1)", for an entry of that type (S_IFREG, S_IFLNK, ...)

@@ -179,6 +179,12 @@ bool SharedFrameReader::readHeader(SharedFrameHeader& out) {
         error = "cannot inspect the segment";
         return false;
     }
+    // Asked at every read: a segment made writable for others since it was opened is no
+    // longer this user's alone.
+    if (std::string writers = refusalOfWriters(info.st_mode); !writers.empty()) {
+        error = writers;
+        return false;
+    }
     if (!readAll(fd, &out, sizeof out, 0)) {
         error = "the segment is shorter than a header";
         return false;
@@ -189,12 +195,12 @@ bool SharedFrameReader::readHeader(SharedFrameHeader& out) {
         return false;
     }
     // The clock is read after the header, so a stamp that is newer than it is garbage.
-    const uint64_t now = monotonicNanos();
-    if (out.publishedNanos > now) {
+    const uint64_t readAt = now();
+    if (out.publishedNanos > readAt) {
         error = "its time stamp lies in the future";
         return false;
     }
-    if (!isFresh(out, now)) {
+    if (!isFresh(out, readAt)) {
         error = kStopped;
         return false;
     }

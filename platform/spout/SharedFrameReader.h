@@ -17,8 +17,10 @@
 // so a caller that hands in the same buffer every time allocates only at its first two
 // frames of a size, and nothing per frame after that.
 //
-// Only segments of this process's own user are read (SegmentFile.h): another user's is
-// refused on open, and a sender's segment replaced by one of another user counts as gone.
+// Only segments of this process's own user are read (SegmentFile.h), and only while no one
+// else may write them: another user's, or one its group or others may write, is refused on
+// open; a sender's segment replaced by one of another user, or made writable for others,
+// counts as gone.
 // The registry of the senders there are is SenderScan.h.
 
 #include <cstdint>
@@ -78,6 +80,10 @@ public:
     // Applies from the next read on.
     void setLimits(const FrameLimits& limits) { frameLimits = limits; }
     const FrameLimits& getLimits() const { return frameLimits; }
+    // The clock a stamp's age is judged by: the system's monotonic clock, which every sender
+    // stamps with, unless a test sets one of its own. Applies from the next open or read on.
+    using Clock = uint64_t (*)();
+    void setClock(Clock clock) { now = clock; }
 
     bool isOpen() const { return fd >= 0; }
     const std::string& getName() const { return senderName; }
@@ -104,6 +110,7 @@ private:
     uint64_t copiedFrame = 0;
     bool copied = false;
     FrameLimits frameLimits;
+    Clock now = monotonicNanos;
     // Where a frame is copied before it is known whole; swapped with the caller's buffer.
     std::vector<uint8_t> incoming;
     std::string error;

@@ -20,7 +20,8 @@ bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int
     std::string wanted(name, length);
     if (wanted.empty() || useActive) {
         // This process's own senders are never chosen for it: they publish its output, and
-        // a receiver stuck on one would never join a real source started later.
+        // a receiver stuck on one would never join a real source started later. Nor are the
+        // names the caller would refuse as input, whoever publishes them.
         wanted.clear();
         const bool through = scan.look();
         reportPassedOver(scan.passedOver());
@@ -29,7 +30,7 @@ bool SpoutReceiver::CreateReceiver(char* name, unsigned int& width, unsigned int
         if (!through)
             return false;
         for (auto& sender : scan.live())
-            if (!spout::publishesInThisProcess(sender.name)) {
+            if (!spout::publishesInThisProcess(sender.name) && !namesNotChosen.count(sender.name)) {
                 wanted = sender.name;
                 break;
             }

@@ -9,8 +9,8 @@
 //
 // Names: the caller's buffer holds 256 bytes. A name without a terminator within them, or
 // one no sender could publish (see SenderName.h), is refused. An empty name (or useActive)
-// connects to the first live sender of another process by name order and writes that
-// sender's name into the buffer.
+// connects to the first live sender of another process by name order, passing over the names
+// given to SetNamesNotChosen, and writes that sender's name into the buffer.
 // Only senders of this process's own user are taken (SegmentFile.h). Looking for senders (an
 // empty name, SelectSenderPanel) passes over the names that hold another user's files, unopened,
 // and says so once per name: "[SpoutReceiver] '<name>' is passed over: it is a file of
@@ -19,16 +19,17 @@
 // over the folder takes more than one look, an empty name connects to nothing until the pass
 // is through (then to the first live sender by name order), and SelectSenderPanel lists the
 // senders found so far and says that the list goes on.
-// A name that holds something that is not taken (another user's file, a link, garbage in the
-// header, a stamp from the future, a stopped sender, a frame that is never whole) prints "[SpoutReceiver] '<name>' is not taken: <why>" once for
-// as long as the same reason lasts; a name under which nothing exists, or only a sender that
-// stopped publishing, is waited for silently.
+// A name that holds something that is not taken (another user's file, a link, a segment that
+// its group or others may write, garbage in the header, a stamp from the future, a stopped
+// sender, a frame that is never whole) prints "[SpoutReceiver] '<name>' is not taken: <why>"
+// once for as long as the same reason lasts; a name under which nothing exists, or only a
+// sender that stopped publishing, is waited for silently.
 // ReceiveTexture reports the sender's current size through width and height; when
 // it differs from the size the caller passed in, nothing is copied and the caller is to
 // reallocate its texture (the frame follows at the next call). It returns false once the
-// sender is gone (removed, stopped publishing for 2 s, or garbage in its segment), printing
-// one line "[SpoutReceiver] '<name>' is gone: <why>"; the receiver is then disconnected and
-// CreateReceiver may be called again.
+// sender is gone (removed, stopped publishing for 2 s, garbage in its segment, or its segment
+// made writable for others), printing one line "[SpoutReceiver] '<name>' is gone: <why>";
+// the receiver is then disconnected and CreateReceiver may be called again.
 // Pixels arrive in the sender's byte order and are uploaded with the matching GL format, so
 // the texture shows the sender's colours. Cost per new frame: one copy out of the segment and
 // one glTexSubImage2D; a call with no new frame copies nothing, and a steady stream of one
@@ -65,6 +66,9 @@ public:
     bool SelectSenderPanel(const char* message = nullptr);
 
     bool IsConnected() const { return reader.isOpen(); }
+    // Names that an empty name never connects to, in whichever process they live; a name
+    // asked for as such is still connected to.
+    void SetNamesNotChosen(std::set<std::string> names) { namesNotChosen = std::move(names); }
 
 private:
     // Gives the reader the limits of the receiving side.
@@ -80,6 +84,7 @@ private:
 
     spout::SharedFrameReader reader;
     spout::SenderScan scan;
+    std::set<std::string> namesNotChosen;
     // GL_MAX_TEXTURE_SIZE once a context has told it; 0 until then.
     uint32_t contextMaxSide = 0;
     // The refusal printed last, "" once a frame or a sender was taken again.

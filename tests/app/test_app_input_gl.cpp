@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
 #include "FilterGLSupport.h"
 #include "SegmentForge.h"
+#include "ShmToItself.h"
 #include "SpoutLib.h"
 #include "TestVideoPattern.h"
 
@@ -228,6 +231,95 @@ TEST_F(InputChoice, WithoutInputTheFirstFrameSaysOnceWhichSenderAndWhichFileItWa
         EXPECT_NE(notices[0].message.find(c.said), std::string::npos) << notices[0].message;
         app->exit();
         app.reset();
+    }
+    EXPECT_GL_OK();
+}
+
+// The line names what the application waits for only while it waits: not in the frame whose
+// own receive has just connected (its sender is the input from the next call on), but once
+// that sender has gone and nothing else is the input.
+TEST_F(InputChoice, TheWaitingLineIsSaidOnlyWhileNoSenderIsConnected) {
+    writeSettings(apptest::Settings().video("missing.avi"));
+    startApp();
+    publish(8, 6);
+    test::LogCapture log;
+    auto waitingLines = [&] { return log.count(OF_LOG_NOTICE, "ofxCorvixApp"); };
+
+    std::string out = printed([&] { update(); });
+    EXPECT_EQ(out, "[SpoutLib::Receiver] '" + quietName + "' is created 8x6\ntex.isAllocated() == false\n")
+        << "the frame that connects still has the video as its input, which there is none of";
+    EXPECT_EQ(waitingLines(), 0u) << "it waits for nothing: the sender is the input from the next call on";
+    clock.advanceMillis(10);
+    publish(8, 6);
+    EXPECT_EQ(printed([&] { update(); }), "");
+    EXPECT_TRUE(receiving());
+    EXPECT_EQ(waitingLines(), 0u);
+
+    sender.reset(); // the sender goes away, and there is no video
+    clock.advanceMillis(10);
+    printed([&] { update(); });
+    clock.advanceMillis(10);
+    printed([&] { update(); });
+    ASSERT_EQ(waitingLines(), 1u) << "now it waits: said once";
+    EXPECT_NE(log.at(OF_LOG_NOTICE)[0].message.find("no input yet: waiting for the texture sender \"" +
+                                                    quietName + "\""),
+              std::string::npos)
+        << log.at(OF_LOG_NOTICE)[0].message;
+    EXPECT_GL_OK();
+}
+
+// An empty name is what a second tactilon starts with: beside another one's stage senders it
+// connects to the first sender that can be its input, whether that one started before them
+// or after the receiver had looked.
+TEST_F(InputChoice, AnEmptyNamePassesOverSendersNamedLikeAStageWhicheverStartedFirst) {
+    test::ShmToItself shm;
+    ASSERT_TRUE(shm.held()) << shm.why();
+    writeSettings(apptest::Settings().video(makeTestVideo("scene.avi", 6)));
+    // Senders of other processes, as this process's own are never joined so: every stage name
+    // sorts before the plain one.
+    const std::string plain = test::uniqueSenderName("late");
+    std::vector<std::unique_ptr<test::SegmentForge>> stages;
+    for (const char* stage : ofxCorvixApp::kStageNames) {
+        ASSERT_LT(std::string(stage), plain);
+        stages.push_back(std::make_unique<test::SegmentForge>(stage));
+    }
+    test::SegmentForge plainSender(plain);
+    // Stamped afresh before each look, so that they are live however slowly the test runs.
+    auto publishStages = [&] {
+        for (auto& stage : stages)
+            stage->write(test::ForgedHeader{}, std::vector<uint8_t>(48, 1));
+    };
+    auto publishPlain = [&] { plainSender.write(test::ForgedHeader{}, std::vector<uint8_t>(48, 2)); };
+    const std::string connected = "[SpoutLib::Receiver] '" + plain + "' is created 4x3\n";
+
+    for (bool plainFirst : {true, false}) {
+        SCOPED_TRACE(plainFirst ? "the plain sender started first" : "the stages started first");
+        startApp();
+        app->receiverName = "";
+        ofxCorvixApp::lastReceiveRetry = 0;
+        uint64_t millis = 100000;
+        std::string out;
+        if (plainFirst) {
+            publishPlain();
+        } else {
+            publishStages();
+            EXPECT_TRUE(isVideo(*choose(millis, &out)));
+            EXPECT_EQ(out, "") << "only stages: nothing is connected to";
+            EXPECT_EQ(app->spoutReceiver->getName(), "");
+            millis += 1001;
+            publishPlain();
+        }
+        publishStages();
+        EXPECT_TRUE(isVideo(*choose(millis, &out)));
+        EXPECT_EQ(out, connected);
+        EXPECT_EQ(app->spoutReceiver->getName(), plain);
+        publishPlain();
+        EXPECT_TRUE(isReceiver(*choose(millis + 10))) << "the plain sender is the input";
+        app->exit();
+        app.reset();
+        plainSender.remove();
+        for (auto& stage : stages)
+            stage->remove();
     }
     EXPECT_GL_OK();
 }

@@ -11,6 +11,7 @@
 #include "OtherUser.h"
 #include "SegmentForge.h"
 #include "SharedFrameReader.h"
+#include "ShmToItself.h"
 #include "SpoutLib.h"
 #include "ofTexture.h"
 
@@ -195,8 +196,8 @@ TEST_F(SpoutLibTest, NamesAreKeptCutOrLearned) {
 
     // An empty name joins the first live sender of another process, whose name the receiver
     // then reports; this process's own sender sorts before it and is passed over.
-    test::FirstSenderLock lock;
-    ASSERT_TRUE(lock.held());
+    test::ShmToItself shm;
+    ASSERT_TRUE(shm.held()) << shm.why();
     std::string own = "\x01\x01" + name, other = "\x01" + name;
     test::SegmentForge ownCleanup(own);
     auto sender = SpoutLib::Sender::create(own);

@@ -45,11 +45,21 @@ struct Setup {
     }
 };
 
+// Beyond this an input is not fed (see fuzz::fedInput): room for lists of more than a
+// thousand points, and 64 KB of elements take a tenth of a second of processor time in the
+// sanitized build.
+constexpr size_t kMaxFedBytes = 64 * 1024;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::limitInputLength(argc, argv, kMaxFedBytes);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string input = fuzz::fedInput(data, size, kMaxFedBytes);
     fuzz::writeFile(setup.file, input);
 
     // Five points of an odd layout, so that a file's lists are told from what was there.

@@ -57,12 +57,22 @@ bool holdsSavedMembersInOrder(const std::string& text) {
     return true;
 }
 
+// Beyond this an input is not fed (see fuzz::fedInput): the front end's file is a few hundred
+// bytes, and 64 KB of elements take a tenth of a second of processor time in the sanitized
+// build.
+constexpr size_t kMaxFedBytes = 64 * 1024;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::limitInputLength(argc, argv, kMaxFedBytes);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     ofxTactilonApp& front = setup.app;
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string input = fuzz::fedInput(data, size, kMaxFedBytes);
     fuzz::writeFile(setup.file, input);
 
     // Unsaved members away from their defaults, so that reading one would show. "Calibrate"

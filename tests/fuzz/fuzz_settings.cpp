@@ -10,18 +10,25 @@
 //   elements it does not know with their attributes and text, comments, declarations and
 //   other markup, each where it was;
 // - what the panel saved loads again, and saving once more writes the same bytes: a valid
-//   file round-trips.
+//   file round-trips;
+// - a file the panel read nests no deeper than the XML layer's limit, as TinyXML itself reads
+//   it, so a text that gets past the depth check is found whether or not it is deep enough to
+//   exhaust the stack.
 //
-// Besides its seeds in the tree, the target writes seeds that are too large to keep there
-// into the corpus folder it is given (the first argument that is not a flag): the file the
-// panel writes, and texts that nest 40 000 levels deep (280 KB and more), disguised in the ways
-// that once got past the XML layer's depth check. Inputs may therefore be up to 1 MB unless
-// -max_len says otherwise.
+// Besides its seeds in the tree, the target writes seeds into the corpus folder it is given
+// (the first argument that is not a flag): the file the panel writes, and texts that nest
+// 1000 levels deep, disguised in the ways that once got past the XML layer's depth check.
+//
+// The work of one input is bounded by its size, not by the time it takes: the target feeds the
+// panel the first kMaxFedBytes of an input and no more (and keeps -max_len to that), because
+// what the panel reads it saves, reads back and compares node by node here. 16 KB of
+// elements, the costliest input there is, take about 0.2 s of processor time in the sanitized
+// build, under 2 s of wall time at a load of 60 on 8 cores: far within the 10 s that
+// scripts/fuzz allows an input, however busy the machine.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -37,11 +44,18 @@
 #include "ofVec2f.h"
 #include "ofVec3f.h"
 #include "ofVec4f.h"
+#include "ofXml.h"
 #include "ofxImGuiParameter.h"
 
 namespace {
 
 using Panel = ofxImGuiParameter;
+
+// The most of an input the panel is given (see the top of this file).
+constexpr size_t kMaxFedBytes = 16 * 1024;
+// How deep the disguised seeds nest: far beyond the XML layer's limit, within kMaxFedBytes.
+constexpr int kSeedLevels = 1000;
+static_assert(kSeedLevels > 2 * ofXml::maxDepth);
 
 // One item of every kind the file knows, nested in a group as well.
 struct Items {
@@ -97,11 +111,13 @@ struct Content {
     std::multiset<Node> nodes;
     std::set<std::string> elements; // paths of every element
     std::set<std::string> leaves;   // paths of elements without child elements
+    int depth = 0;                  // of the deepest element; the root is at 1
 };
 
-void collect(const TiXmlNode& parent, const std::string& path, Content& content) {
+void collect(const TiXmlNode& parent, const std::string& path, Content& content, int depth = 1) {
     for (const TiXmlNode* n = parent.FirstChild(); n; n = n->NextSibling()) {
         if (const TiXmlElement* e = n->ToElement()) {
+            content.depth = std::max(content.depth, depth);
             const std::string own = path + "/" + e->ValueStr();
             std::string attributes;
             for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
@@ -110,7 +126,7 @@ void collect(const TiXmlNode& parent, const std::string& path, Content& content)
             content.elements.insert(own);
             if (!e->FirstChildElement())
                 content.leaves.insert(own);
-            collect(*e, own, content);
+            collect(*e, own, content, depth + 1);
         } else if (const TiXmlText* t = n->ToText()) {
             content.nodes.insert({'T', path, t->ValueStr()});
         } else if (const TiXmlComment* c = n->ToComment()) {
@@ -139,11 +155,12 @@ Content contentOf(std::string text) {
     return content;
 }
 
-// Whether `saved` holds every node of `input` that the panel does not write itself: its own
-// elements (whose attributes it sets) and the texts of its values (`written` is a file of
-// the panel's alone).
-bool keepsWhatThePanelDoesNotWrite(const std::string& input, const std::string& saved, const std::string& written) {
-    const Content before = contentOf(input), after = contentOf(saved), own = contentOf(written);
+// Whether `saved` holds every node of `before` (what the panel read) that the panel does not
+// write itself: its own elements (whose attributes it sets) and the texts of its values
+// (`written` is a file of the panel's alone).
+bool keepsWhatThePanelDoesNotWrite(const Content& before, const std::string& saved,
+                                   const std::string& written) {
+    const Content after = contentOf(saved), own = contentOf(written);
     for (auto at = before.nodes.begin(); at != before.nodes.end(); at = before.nodes.upper_bound(*at)) {
         const auto& [kind, path, text] = *at;
         if ((kind == 'E' && own.elements.count(path)) || (kind == 'T' && own.leaves.count(path)))
@@ -171,29 +188,24 @@ void writeSeeds(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     writeSeed(folder, "saved", setup().state());
     int n = 0;
-    for (const test::HostileXml& hostile : test::deeplyNestedXml())
+    for (const test::HostileXml& hostile : test::deeplyNestedXml(kSeedLevels))
         writeSeed(folder, "deep-" + std::to_string(++n), hostile.text);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static std::vector<char*> args(*argv, *argv + *argc);
-    static char maxLen[] = "-max_len=1048576";
+    const std::vector<char*> args(*argv, *argv + *argc);
     auto corpus = std::find_if(args.begin() + 1, args.end(), [](char* a) { return a[0] != '-'; });
     if (corpus != args.end() && !std::filesystem::is_regular_file(*corpus)) // not a file to rerun
         writeSeeds(*corpus);
-    if (std::none_of(args.begin(), args.end(), [](char* a) { return std::strncmp(a, "-max_len=", 9) == 0; }))
-        args.push_back(maxLen);
-    args.push_back(nullptr);
-    *argc = int(args.size()) - 1;
-    *argv = args.data();
+    fuzz::limitInputLength(argc, argv, kMaxFedBytes);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Setup& setup = ::setup();
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string input = fuzz::fedInput(data, size, kMaxFedBytes);
     std::filesystem::remove(setup.backup);
     fuzz::writeFile(setup.file, input);
 
@@ -211,9 +223,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(!std::filesystem::exists(setup.backup), "a file that was read is not copied aside");
 
     const std::string saved = fuzz::readFile(setup.file);
-    if (loaded)
-        fuzz::require(keepsWhatThePanelDoesNotWrite(input, saved, setup.state()),
+    if (loaded) {
+        const Content read = contentOf(input);
+        fuzz::require(read.depth <= ofXml::maxDepth,
+                      "a file the panel read nests no deeper than the XML layer's limit");
+        fuzz::require(keepsWhatThePanelDoesNotWrite(read, saved, setup.state()),
                       "a save keeps what the panel does not write");
+    }
     fuzz::require(setup.panel.loadSettings(""), "what the panel saved loads again");
     const std::string reloaded = setup.state();
     fuzz::require(setup.panel.saveSettings(""), "the panel saves its own file");

@@ -68,12 +68,22 @@ bool keptInOrder(const std::vector<std::string>& part, const std::vector<std::st
     return true;
 }
 
+// Beyond this an input is not fed (see fuzz::fedInput): shader texts are a few KB, and 64 KB
+// of include lines take well under a tenth of a second of processor time in the sanitized
+// build.
+constexpr size_t kMaxFedBytes = 64 * 1024;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::limitInputLength(argc, argv, kMaxFedBytes);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool silent = (ofSetLogLevel(OF_LOG_SILENT), true);
     (void)silent;
-    std::vector<std::string> parts = splitAt(std::string(reinterpret_cast<const char*>(data), size), '\0');
+    std::vector<std::string> parts = splitAt(fuzz::fedInput(data, size, kMaxFedBytes), '\0');
     const std::string text = parts[0];
     ShaderTextMap table;
     size_t bound = 2 * (text.size() + 1);

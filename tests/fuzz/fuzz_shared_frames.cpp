@@ -5,7 +5,7 @@
 // come, flags (stamp the header with the clock's time, so that it counts as fresh; replace
 // the segment by a new one under the same name instead of rewriting it; read with small
 // limits, 16 pixels a side and 200 in all, instead of the receiver's own) and the segment's
-// size, cut below or padded (with zeros, sparsely) beyond what was written, up to 16 MiB of
+// size, cut below or padded (with zeros, sparsely) beyond what was written, up to 1 MiB of
 // pixels.
 //
 // Promises checked against the documented layout (magic "TSPF", version 1, 64-byte header,
@@ -20,12 +20,16 @@
 // - a header that breaks the layout, or is stale, ends the connection (the reader closes);
 // - a whole, fresh header is always connected to and never ends the connection, and its
 //   frame is taken when it is new and within the limits.
+// A stamp's age is judged by a clock of this target's own, which stands still: the reader is
+// given it too, so no time that passes while the process waits for a processor (or is
+// stopped) makes a fresh header stale.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -38,7 +42,10 @@
 namespace {
 
 constexpr size_t kHeader = 64;
-constexpr size_t kMaxPadding = 16u << 20;
+// The most pixel bytes a segment holds: a frame of 512 x 512. Each read of one copies it and
+// each check compares it, so it bounds the work of an input (well under a tenth of a second of
+// processor time in the sanitized build); frames beyond the small limits are 16 pixels a side.
+constexpr size_t kMaxPadding = 1u << 20;
 constexpr uint64_t kStaleNanos = 2'000'000'000;
 
 template <class T> T field(const std::vector<uint8_t>& bytes, size_t at) {
@@ -80,6 +87,12 @@ struct Segment {
 
 const spout::FrameLimits smallLimits{16, 200};
 
+// The clock of the target and its reader: 1000 s, so that stamps from before it can be told.
+constexpr uint64_t kNow = 1000'000'000'000ull;
+uint64_t manualClock() {
+    return kNow;
+}
+
 // Takes one state from the front of the input: a flags byte (1 stamp, 2 replace, 4 resize,
 // 8 small limits),
 // the pixel bytes' count and the segment's size as 4-byte little-endian numbers, then the
@@ -99,10 +112,8 @@ public:
         const size_t count = std::min<size_t>(kHeader + pixels, size_t(end - at));
         s.written.assign(at, at + count);
         at += count;
-        if (s.stamped && s.written.size() >= 32) {
-            uint64_t now = spout::monotonicNanos();
-            std::memcpy(s.written.data() + 24, &now, sizeof now);
-        }
+        if (s.stamped && s.written.size() >= 32)
+            std::memcpy(s.written.data() + 24, &kNow, sizeof kNow);
         s.size = flags & 4 ? size : s.written.size();
         return s;
     }
@@ -119,51 +130,68 @@ private:
     const uint8_t* end;
 };
 
-// Byte `at` of the segment as the reader finds it.
-uint8_t segmentByte(const Segment& s, uint64_t at) { return at < s.written.size() ? s.written[at] : 0; }
-
+// Whether `pixels` are the `count` bytes after the segment's header, as the reader finds them:
+// those written, then zeros. Compared a block at a time, so that a frame of megabytes costs a
+// few memcmp calls rather than a loop that the sanitizers make slow.
 bool holdsPixelsOf(const std::vector<uint8_t>& pixels, const Segment& s, uint64_t count) {
     if (pixels.size() != count)
         return false;
-    for (uint64_t i = 0; i < count; ++i)
-        if (pixels[i] != segmentByte(s, kHeader + i))
-            return false;
-    return true;
+    const size_t written =
+        s.written.size() > kHeader ? std::min<size_t>(count, s.written.size() - kHeader) : 0;
+    if (written > 0 && std::memcmp(pixels.data(), s.written.data() + kHeader, written) != 0)
+        return false;
+    static const std::vector<uint8_t> zeros(kMaxPadding);
+    return std::memcmp(pixels.data() + written, zeros.data(), count - written) == 0;
 }
 
+// The target's segment, written as a sender of another process would. /dev/shm is every
+// user's, and a name known in advance could hold another user's file, which root would write
+// into: the name is drawn at random, each segment under it is made exclusively (O_EXCL), and
+// it is rewritten through the descriptor it was made with.
 class Sender {
 public:
-    Sender() : name("fuzz-" + std::to_string(getpid())), shmName(*spout::encodeSenderName(name)) {
+    Sender() : name(freshName()), shmName(*spout::encodeSenderName(name)) {
         fuzz::cleanups().push_back([n = shmName] { shm_unlink(n.c_str()); });
     }
-    ~Sender() { shm_unlink(shmName.c_str()); }
+    ~Sender() { remove(); }
 
     void write(const Segment& s) {
-        if (s.replace)
-            shm_unlink(shmName.c_str());
-        int fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT, 0600);
-        fuzz::require(fd >= 0, "the fuzzer can make its segment");
+        if (s.replace || fd < 0) {
+            remove();
+            fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+            fuzz::require(fd >= 0, "the fuzzer can make its segment");
+        }
         fuzz::require(ftruncate(fd, 0) == 0 && ftruncate(fd, off_t(s.size)) == 0, "the segment takes its size");
         size_t count = size_t(std::min<uint64_t>(s.written.size(), s.size));
-        fuzz::require(pwrite(fd, s.written.data(), count, 0) == ssize_t(count), "the segment takes its bytes");
-        ::close(fd);
+        fuzz::require(pwrite(fd, s.written.data(), count, 0) == ssize_t(count),
+                      "the segment takes its bytes");
     }
 
     const std::string name;
 
 private:
+    static std::string freshName() {
+        std::random_device random;
+        return "fuzz-" + std::to_string(getpid()) + "-" + std::to_string(random()) + std::to_string(random());
+    }
+    void remove() {
+        if (fd < 0)
+            return;
+        shm_unlink(shmName.c_str());
+        ::close(fd);
+        fd = -1;
+    }
+
     const std::string shmName;
+    int fd = -1;
 };
 
-// Whether the stamp is fresh, stale, or too close to the limit to tell.
+// Whether the stamp is fresh, stale, or exactly at the limit, where the layout does not say.
 enum class Age { Fresh, Stale, Unsure };
-Age ageOf(const Segment& s, const Header& h) {
-    if (s.stamped)
-        return Age::Fresh;
-    uint64_t now = spout::monotonicNanos();
-    if (h.publishedNanos > now + kStaleNanos || h.publishedNanos + 2 * kStaleNanos < now)
+Age ageOf(const Header& h) {
+    if (h.publishedNanos > kNow || kNow - h.publishedNanos > kStaleNanos)
         return Age::Stale;
-    return Age::Unsure;
+    return kNow - h.publishedNanos < kStaleNanos ? Age::Fresh : Age::Unsure;
 }
 
 } // namespace
@@ -172,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Sender sender;
     Input in(data, size);
     spout::SharedFrameReader reader;
+    reader.setClock(manualClock);
     std::vector<uint8_t> pixels{1, 2, 3};
     bool copied = false;
     uint64_t lastFrame = 0;
@@ -185,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fill(full.begin() + std::ptrdiff_t(std::min<uint64_t>(s.size, kHeader)), full.end(), 0);
         const Header h(full);
         const bool whole = s.size >= kHeader && h.consistent(s.size);
-        const Age age = ageOf(s, h);
+        const Age age = ageOf(h);
         const spout::FrameLimits limits = s.smallLimits ? smallLimits : spout::FrameLimits{};
         const bool fresh = whole && age == Age::Fresh;
         const bool acceptable = fresh && h.within(limits);

@@ -17,10 +17,16 @@
 //   next frame arrives there, with fseq one above the last.
 // Frames are only ever sent to this target's own socket: no datagram leaves for an address
 // the fuzzer made up, and no edit reaches the name resolver (only numeric addresses pass).
+// What a text stands for is read here apart from the program's own reading: each number as
+// strtol reads the number a text begins with, and the address as inet_pton makes it of the
+// four.
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,22 +38,49 @@
 
 namespace {
 
-// An int read as a stream reads one; false when none begins the text.
-bool streamInt(const std::string& text, int& value) {
-    std::istringstream in(text);
-    return bool(in >> value);
+// The number a text begins with (blanks and a sign before it, anything after it ignored), as
+// long as it fits an int; nothing when no number begins the text.
+std::optional<long> leadingNumber(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return value;
 }
 
-// The numeric address an accepted "IP" text stands for: its four numbers.
-std::string dottedQuad(const std::string& text) {
-    std::istringstream in(text);
-    std::string part, quad;
-    while (std::getline(in, part, '.')) {
-        int value = 0;
-        streamInt(part, value);
-        quad += (quad.empty() ? "" : ".") + std::to_string(value);
+// The address an "IP" text stands for: four parts between points (a point at the very end
+// closes the last one), each beginning with a number from 0 to 255. Nothing when the text
+// is not of that form.
+std::optional<in_addr> addressOf(const std::string& text) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t point = text.find('.', start);
+        parts.push_back(text.substr(start, point - start));
+        if (point == std::string::npos)
+            break;
+        start = point + 1;
     }
-    return quad;
+    if (parts.size() > 1 && parts.back().empty())
+        parts.pop_back();
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::string quad;
+    for (const std::string& part : parts) {
+        const std::optional<long> value = leadingNumber(part);
+        if (!value || *value < 0 || *value > 255)
+            return std::nullopt;
+        quad += (quad.empty() ? "" : ".") + std::to_string(*value);
+    }
+    in_addr address{};
+    if (inet_pton(AF_INET, quad.c_str(), &address) != 1)
+        return std::nullopt;
+    return address;
+}
+
+bool sameAddress(const std::optional<in_addr>& a, const std::optional<in_addr>& b) {
+    return a && b && a->s_addr == b->s_addr;
 }
 
 struct Frame {
@@ -88,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Target target;
     target.arrived();
     const std::string home = "127.0.0.1";
+    const std::optional<in_addr> homeAddress = addressOf(home);
     const int homePort = target.peer.port();
 
     qvTUIO tuio;
@@ -117,19 +151,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::require(tuio.portText.get() == portBefore, "an address edit leaves the port");
         } else {
             tuio.portText.set(text);
-            int port = 0;
             const bool valid = qvTUIO::isValidPort(text);
-            fuzz::require(!valid || streamInt(text, port), "an accepted port is a number");
-            fuzz::require(tuio.portText.get() == (valid ? std::to_string(port) : portBefore),
+            const std::optional<long> port = leadingNumber(text);
+            fuzz::require(!valid || port, "an accepted port is a number");
+            fuzz::require(tuio.portText.get() == (valid ? std::to_string(*port) : portBefore),
                           "a port edit shows the number read, or is put back");
             fuzz::require(tuio.ipText.get() == ipBefore, "a port edit leaves the address");
         }
-        fuzz::require(qvTUIO::isValidIp(tuio.ipText.get()), "the address text is always usable");
-        fuzz::require(qvTUIO::isValidPort(tuio.portText.get()), "the port text is always usable");
+        const std::optional<in_addr> address = addressOf(tuio.ipText.get());
+        const std::optional<long> port = leadingNumber(tuio.portText.get());
+        fuzz::require(qvTUIO::isValidIp(tuio.ipText.get()) && address, "the address text is always usable");
+        fuzz::require(qvTUIO::isValidPort(tuio.portText.get()) && port && *port >= 0 && *port <= 65535,
+                      "the port text is always usable");
 
-        int port = 0;
-        streamInt(tuio.portText.get(), port);
-        const bool atHome = dottedQuad(tuio.ipText.get()) == home && port == homePort;
+        const bool atHome = sameAddress(address, homeAddress) && *port == homePort;
         std::vector<Frame> frames = target.arrived();
         if (!atHome && !left) {
             fuzz::require(frames.size() == 1 && frames[0].empty && frames[0].fseq == lastFseq + 1,

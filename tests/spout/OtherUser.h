@@ -16,16 +16,17 @@
 
 #include "RunAs.h"
 #include "SegmentForge.h"
+#include "ShmToItself.h"
 
 namespace test {
 
-// Skips the test unless it runs as root; else holds a FirstSenderLock (SegmentForge.h) for
-// the rest of it, as every test must that leaves another user's segment.
+// Skips the test unless it runs as root; else holds a ShmToItself for the rest of it, as
+// every test must that leaves another user's segment.
 #define OTHER_USERS_TEST()                                                                              \
     if (geteuid() != 0)                                                                                 \
         GTEST_SKIP() << "only root can become another user to make or read a segment";                  \
-    test::FirstSenderLock otherUsersLock;                                                               \
-    ASSERT_TRUE(otherUsersLock.held())
+    test::ShmToItself otherUsersShm;                                                                    \
+    ASSERT_TRUE(otherUsersShm.held()) << otherUsersShm.why()
 
 // In a child: writes the header and pixels into a new segment under the sender's name, with
 // exactly that mode; "" when done, else why not.

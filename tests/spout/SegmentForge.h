@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -19,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include "PrivateShm.h"
 #include "SenderScan.h"
 #include "SharedFrameReader.h"
 
@@ -36,47 +34,6 @@ inline std::string uniqueSenderName(const std::string& what) {
             c = '_';
     return name.substr(0, 120);
 }
-
-// Held by a test that publishes a sender named to sort before every other, for as long as
-// that sender lives. An empty receiver name joins the first live sender of the whole /dev/shm,
-// so two such tests in different programs (ctest -j runs them side by side) would each join
-// the other's sender. Held too by a test that leaves another user's segment, which every
-// listing of the senders reports. A program on a /dev/shm of its own (PrivateShm.h) shares
-// it with nobody and holds the lock without taking it; on the machine's /dev/shm the lock is
-// a file lock, released when it goes or its process dies.
-class FirstSenderLock {
-public:
-    FirstSenderLock() {
-        if (hasPrivateShm()) {
-            holds = true;
-            return;
-        }
-        auto path = std::filesystem::temp_directory_path() / "tactilon-test-first-sender.lock";
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return;
-        while (flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(fd);
-                fd = -1;
-                return;
-            }
-        }
-        holds = true;
-    }
-    ~FirstSenderLock() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    FirstSenderLock(const FirstSenderLock&) = delete;
-    FirstSenderLock& operator=(const FirstSenderLock&) = delete;
-
-    bool held() const { return holds; }
-
-private:
-    int fd = -1;
-    bool holds = false;
-};
 
 inline uint64_t nowNanos() {
     timespec t{};

@@ -242,3 +242,43 @@ TEST_F(SenderProcessTest, BadArgumentsAndSourcesAreRefused) {
         EXPECT_TRUE(code == 1 || code == 2) << args[0] << " -> " << code;
     }
 }
+
+// The name, the arguments and the source come from outside the tool: a control byte in any of
+// them reaches the console escaped, never as it is.
+TEST_F(SenderProcessTest, TheNameAndArgumentsItPrintsAreEscaped) {
+    const std::string hostile = "\x1b]0;owned\x07\n";
+    const std::string shown = "\\x1B]0;owned\\x07\\x0A";
+    const std::string unpublishable(100, '\x01'); // too long for the system once escaped
+    std::string unpublishableShown;
+    for (size_t i = 0; i < unpublishable.size(); ++i)
+        unpublishableShown += "\\x01";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string said; // part of what it prints on standard output or error
+    };
+    const Case cases[] = {
+        {{"--name", name + hostile, "--frames", "1"}, 0, "tactilon-send: publishing '" + name + shown + "' "},
+        {{"--name", unpublishable},
+         1,
+         "tactilon-send: cannot publish '" + unpublishableShown +
+             "': the sender name is empty or too long\n"},
+        {{"--size", hostile}, 2, "--size \"" + shown + "\" is not WIDTHxHEIGHT"},
+        {{"/no/such" + hostile + ".avi"}, 1, "tactilon-send: no file \"/no/such" + shown + ".avi\"\n"},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        test::ChildOptions options;
+        options.output = options.errors = dir.file("printed.txt");
+        test::ChildProcess child(TACTILON_SEND, c.args, options);
+        ASSERT_TRUE(child.started()) << child.error();
+        EXPECT_EQ(child.wait(), c.status);
+        const std::string printed = dir.read("printed.txt");
+        EXPECT_NE(printed.find(c.said), std::string::npos) << printed;
+        EXPECT_EQ(std::count_if(printed.begin(), printed.end(),
+                                [](unsigned char b) { return (b < 0x20 && b != '\n') || b == 0x7f; }),
+                  0)
+            << printed;
+    }
+}

@@ -1,7 +1,9 @@
 // The platform's sender and receiver moving GL textures through shared memory: colours and
 // byte order, rows, sizes, bad textures and names, the sender selection lines.
 
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "SharedFrame.h"
 #include "SharedFrameReader.h"
 #include "ShmOpens.h"
+#include "ShmToItself.h"
 #include "SpoutReceiver.h"
 #include "SpoutSender.h"
 #include "TexturePixels.h"
@@ -387,10 +390,10 @@ TEST_F(SpoutTextureTest, AGoneSenderIsReportedOnceAndCanBeJoinedAgainWhenBack) {
 }
 
 TEST_F(SpoutTextureTest, AnEmptyNameJoinsTheFirstLiveSenderAndLearnsItsName) {
-    // "\x01" sorts before every name other tests publish; the lock keeps out the other tests
+    // "\x01" sorts before every name other tests publish; ctest keeps out the other tests
     // that rely on it.
-    test::FirstSenderLock lock;
-    ASSERT_TRUE(lock.held());
+    test::ShmToItself shm;
+    ASSERT_TRUE(shm.held()) << shm.why();
     // Both stand for senders of other processes: this process's own are never joined so.
     std::string first = "\x01" + test::uniqueSenderName("first"), second = "\x02" + test::uniqueSenderName("2nd");
     auto forge = [](test::SegmentForge& segment, uint32_t width, uint32_t height) {
@@ -591,4 +594,53 @@ TEST_F(SpoutTextureTest, ANamedSenderOfAnotherUserIsNotTakenAndSaysWhyOnce) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "[SpoutReceiver] '" + name + "' is not taken: it is a file of another user (nobody, uid 65534); only "
               "senders of this user are taken\n");
+}
+
+// A segment of this user's own that its group or others may write could hold anyone's frames:
+// it is not taken, with one line, when it is found so or made so after the receiver connected.
+TEST_F(SpoutTextureTest, ASegmentOfThisUserThatOthersMayWriteIsNotTaken) {
+    struct Case {
+        mode_t mode;
+        const char* writers; // "" when taken
+    };
+    const Case cases[] = {{0600, ""},       {0644, ""},       {0400, ""},
+                          {0666, "others"}, {0602, "others"}, {0620, "its group"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::string name = test::uniqueSenderName("mode");
+        test::SegmentForge forge(name);
+        forge.write(test::ForgedHeader{}, std::vector<uint8_t>(48, 5));
+        const std::string path = "/dev/shm" + test::shmNameOf(name);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        char bits[8];
+        std::snprintf(bits, sizeof bits, "%04o", unsigned(c.mode));
+        const std::string why = std::string(c.writers) + " can write into it (mode " + bits +
+                                "); only a segment that this user alone can write is taken";
+        SpoutReceiver receiver;
+        ::testing::internal::CaptureStdout();
+        const bool taken = connect(receiver, name);
+        const bool again = connect(receiver, name);
+        const std::string said = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(taken, *c.writers == 0);
+        EXPECT_EQ(again, taken);
+        EXPECT_EQ(said, *c.writers ? "[SpoutReceiver] '" + name + "' is not taken: " + why + "\n" : "")
+            << "said once";
+        EXPECT_EQ(test::isListed(name), taken) << "a look for senders passes it over too";
+    }
+
+    std::string name = test::uniqueSenderName("made-writable");
+    test::SegmentForge forge(name);
+    forge.write(test::ForgedHeader{}, std::vector<uint8_t>(48, 5));
+    SpoutReceiver receiver;
+    ASSERT_TRUE(connect(receiver, name));
+    ASSERT_EQ(::chmod(("/dev/shm" + test::shmNameOf(name)).c_str(), 0666), 0);
+    test::Texture texture(4, 3);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(receiver.ReceiveTexture(nameBuffer, w, h, texture.id, GL_TEXTURE_2D, false, 0));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[SpoutReceiver] '" + name +
+                  "' is gone: others can write into it (mode 0666); only a segment that this user alone can "
+                  "write is taken\n");
+    EXPECT_FALSE(receiver.IsConnected());
+    EXPECT_GL_OK();
 }
