@@ -78,7 +78,9 @@ OpenedSegment openOwnSegment(const std::string& shmName) {
     case TrustedFolder::Entry::Found::Unusable:
         break;
     }
-    return found(SegmentFound::Unusable, entry.info.st_uid, described(entry));
+    OpenedSegment result = found(SegmentFound::Unusable, entry.info.st_uid, described(entry));
+    result.mode = entry.info.st_mode;
+    return result;
 }
 
 } // namespace spout

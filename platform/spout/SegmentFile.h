@@ -31,6 +31,7 @@ struct OpenedSegment {
     int fd = -1; // read-only and non-blocking while `found` is Segment, else -1
     SegmentFound found = SegmentFound::Nothing;
     uid_t owner = 0;  // of the entry found
+    mode_t mode = 0;  // of the entry found: its type and permission bits
     std::string what; // the entry, unless it is a segment: "a link of another user (daemon, uid 1)"
 };
 
