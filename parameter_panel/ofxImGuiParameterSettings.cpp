@@ -12,13 +12,13 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 
 #include "TextureViewer.h"
 #include "WidgetMath.h"
 #include "ofColor.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "ofNumberText.h"
 #include "ofUtils.h"
 #include "ofVec2f.h"
 #include "ofVec3f.h"
@@ -104,23 +104,23 @@ template <class T> ofParameter<T>& parameterOf(Panel::Item& item) {
     return item.param->cast<ofParameter<T>>();
 }
 
-// The child's text read by stream extraction, or nothing when the child is missing or its text
-// holds no number. Readable numbers keep the stream's rules (leading blanks skipped, reading
-// stops where the number does, a number beyond the type's range gives its largest value); a
-// text from which no number can be read is reported, as it would otherwise become 0 unseen.
+// The number at the start of the child's text, as stream extraction reads it, or nothing when
+// the child is missing or its text holds no number. Readable numbers keep the stream's rules
+// (leading blanks skipped, reading stops where the number does, a number beyond the type's
+// range gives its largest value); a text from which no number can be read is reported, as it
+// would otherwise become 0 unseen.
 template <class T> std::optional<T> readNumber(ofXml& xml, const std::string& tag) {
     if (!xml.exists(tag))
         return std::nullopt;
     const std::string text = xml.getValue(tag);
-    T value{};
-    std::istringstream in(text);
-    if (!of::priv::extractNumber(in, value)) {
+    const ofLeadingNumber<T> number = ofReadLeadingNumber<T>(text);
+    if (!number.found()) {
         ofLogWarning(logModule) << "\"" << tag << "\" in \"" << xml.getName() << "\" holds \""
                                 << of::priv::logExcerpt(text)
                                 << "\", which is not a number; its value is left as it was";
         return std::nullopt;
     }
-    return value;
+    return number.value;
 }
 
 const char* const componentTags[] = {"X", "Y", "Z", "W"};
