@@ -74,11 +74,3 @@ std::vector<std::string> ofSplitString(const std::string& text, const std::strin
                                        bool ignoreEmpty = false, bool trim = false);
 std::string ofToLower(const std::string& text);
 std::string ofTrim(const std::string& text);
-
-namespace of::priv {
-
-// A text from a file as a log line can show it: its first 40 bytes through ofPrintableText,
-// and "..." when there were more.
-std::string logExcerpt(const std::string& text);
-
-} // namespace of::priv
