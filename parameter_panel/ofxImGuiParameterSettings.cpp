@@ -12,13 +12,14 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
-#include <sstream>
+#include <utility>
 
 #include "TextureViewer.h"
 #include "WidgetMath.h"
 #include "ofColor.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "ofNumberText.h"
 #include "ofUtils.h"
 #include "ofVec2f.h"
 #include "ofVec3f.h"
@@ -66,37 +67,29 @@ enum class Kind {
 
 // The kind of an item is told by the widget it was given when it was added.
 Kind kindOf(const Panel::Item& item, Panel::WidgetFn intWidget, Panel::WidgetFn floatWidget) {
-    Panel::WidgetFn w = item.draw;
-    if (!w)
+    if (!item.draw)
         return Kind::Group;
-    if (w == intWidget)
-        return Kind::Int;
-    if (w == floatWidget)
-        return Kind::Float;
-    if (w == &Panel::drawBool)
-        return Kind::Bool;
-    if (w == &Panel::drawString)
-        return Kind::String;
-    if (w == &Panel::drawEnum)
-        return Kind::Enum;
-    if (w == &Panel::inputFloatValueType || w == &Panel::sliderFloatValueType)
-        return Kind::FloatValue;
-    if (w == &Panel::inputIntValueType || w == &Panel::sliderIntValueType)
-        return Kind::IntValue;
-    if (w == &Panel::drawColor)
-        return Kind::Color;
-    if (w == &Panel::drawFloatColor)
-        return Kind::FloatColor;
-    if (w == &Panel::drawVec2f)
-        return Kind::Vec2;
-    if (w == &Panel::drawVec3f)
-        return Kind::Vec3;
-    if (w == &Panel::drawVec4f)
-        return Kind::Vec4;
-    if (w == &Panel::drawRectangle)
-        return Kind::Rectangle;
-    if (w == &Panel::drawTextureView)
-        return Kind::Texture;
+    const std::pair<Panel::WidgetFn, Kind> kinds[] = {
+        {intWidget, Kind::Int},
+        {floatWidget, Kind::Float},
+        {&Panel::drawBool, Kind::Bool},
+        {&Panel::drawString, Kind::String},
+        {&Panel::drawEnum, Kind::Enum},
+        {&Panel::inputFloatValueType, Kind::FloatValue},
+        {&Panel::sliderFloatValueType, Kind::FloatValue},
+        {&Panel::inputIntValueType, Kind::IntValue},
+        {&Panel::sliderIntValueType, Kind::IntValue},
+        {&Panel::drawColor, Kind::Color},
+        {&Panel::drawFloatColor, Kind::FloatColor},
+        {&Panel::drawVec2f, Kind::Vec2},
+        {&Panel::drawVec3f, Kind::Vec3},
+        {&Panel::drawVec4f, Kind::Vec4},
+        {&Panel::drawRectangle, Kind::Rectangle},
+        {&Panel::drawTextureView, Kind::Texture},
+    };
+    for (const auto& [widget, kind] : kinds)
+        if (item.draw == widget)
+            return kind;
     return Kind::None;
 }
 
@@ -104,23 +97,23 @@ template <class T> ofParameter<T>& parameterOf(Panel::Item& item) {
     return item.param->cast<ofParameter<T>>();
 }
 
-// The child's text read by stream extraction, or nothing when the child is missing or its text
-// holds no number. Readable numbers keep the stream's rules (leading blanks skipped, reading
-// stops where the number does, a number beyond the type's range gives its largest value); a
-// text from which no number can be read is reported, as it would otherwise become 0 unseen.
+// The number at the start of the child's text, as stream extraction reads it, or nothing when
+// the child is missing or its text holds no number. Readable numbers keep the stream's rules
+// (leading blanks skipped, reading stops where the number does, a number beyond the type's
+// range gives its largest value); a text from which no number can be read is reported, as it
+// would otherwise become 0 unseen.
 template <class T> std::optional<T> readNumber(ofXml& xml, const std::string& tag) {
     if (!xml.exists(tag))
         return std::nullopt;
     const std::string text = xml.getValue(tag);
-    T value{};
-    std::istringstream in(text);
-    if (!of::priv::extractNumber(in, value)) {
+    const ofLeadingNumber<T> number = ofReadLeadingNumber<T>(text);
+    if (!number.found()) {
         ofLogWarning(logModule) << "\"" << tag << "\" in \"" << xml.getName() << "\" holds \""
                                 << of::priv::logExcerpt(text)
                                 << "\", which is not a number; its value is left as it was";
         return std::nullopt;
     }
-    return value;
+    return number.value;
 }
 
 const char* const componentTags[] = {"X", "Y", "Z", "W"};

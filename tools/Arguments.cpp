@@ -1,12 +1,13 @@
 #include "Arguments.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iomanip>
+#include <optional>
 #include <sstream>
+
+#include "ofNumberText.h"
 
 namespace tools {
 
@@ -49,22 +50,19 @@ int refuse(const char* tool, const std::string& problem, const char* usageLine) 
 
 std::string readWholeNumber(const std::string& option, const std::string& text, long low, long high,
                             long& out) {
-    char* end = nullptr;
-    errno = 0;
-    long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE || n < low || n > high)
+    const std::optional<long> n = ofReadNumber<long>(text);
+    if (!n || *n < low || *n > high)
         return outOfRange(option, text, "a whole number", double(low), double(high));
-    out = n;
+    out = *n;
     return "";
 }
 
 std::string readNumber(const std::string& option, const std::string& text, double low, double high,
                        double& out) {
-    char* end = nullptr;
-    double n = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(n) || n < low || n > high)
+    const std::optional<double> n = ofReadNumber<double>(text);
+    if (!n || !std::isfinite(*n) || *n < low || *n > high)
         return outOfRange(option, text, "a number", low, high);
-    out = n;
+    out = *n;
     return "";
 }
 

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "Stop.h"
 #include "TestVideoPattern.h"
 #include "ofLog.h"
+#include "ofNumberText.h"
 
 namespace {
 
@@ -66,13 +69,14 @@ int help() {
 }
 
 std::string readSize(const std::string& text, cv::Size& out) {
-    int w = 0, h = 0;
-    char x = 0, extra = 0;
     const int most = int(spout::kMaxFrameSide);
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 1 || h < 1 ||
-        w > most || h > most)
+    const std::string_view whole = text;
+    const size_t x = whole.find('x');
+    const std::optional<int> w = ofReadNumber<int>(whole.substr(0, x));
+    const std::optional<int> h = x == whole.npos ? std::nullopt : ofReadNumber<int>(whole.substr(x + 1));
+    if (!w || !h || *w < 1 || *h < 1 || *w > most || *h > most)
         return "--size \"" + text + "\" is not WIDTHxHEIGHT with sides from 1 to " + std::to_string(most);
-    out = cv::Size(w, h);
+    out = cv::Size(*w, *h);
     return "";
 }
 

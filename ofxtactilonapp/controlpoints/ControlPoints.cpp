@@ -4,10 +4,10 @@
 #include <cfloat>
 #include <cmath>
 #include <optional>
-#include <sstream>
 
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "ofNumberText.h"
 #include "ofUtils.h"
 #include "ofxXmlSettings.h"
 
@@ -101,10 +101,10 @@ std::optional<float> readCoordinate(const std::optional<std::string>& text, cons
                                     size_t index, const char* axis, std::string& problem) {
     if (!text)
         return 0.0f;
-    std::istringstream in(*text);
-    double value = 0;
+    const ofLeadingNumber<double> number = ofReadLeadingNumber<double>(*text);
+    const double value = number.value;
     const char* fault = nullptr;
-    if (!of::priv::extractNumber(in, value))
+    if (!number.found())
         fault = "not a number";
     else if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
         fault = "a number beyond a float's range";

@@ -12,11 +12,10 @@ namespace {
 
 using Found = TrustedFolder::Found;
 
-OpenedSegment found(Found what, uid_t owner, std::string description, mode_t mode = 0) {
+OpenedSegment found(Found what, uid_t owner, std::string description) {
     OpenedSegment result;
     result.found = what;
     result.owner = owner;
-    result.mode = mode;
     result.what = std::move(description);
     return result;
 }
@@ -82,8 +81,9 @@ OpenedSegment openOwnSegment(const std::string& shmName) {
     case Found::Unusable:
         break;
     }
-    return found(Found::Unusable, entry.info.st_uid, described(entry),
-                 entry.error == 0 ? entry.info.st_mode : 0);
+    OpenedSegment result = found(Found::Unusable, entry.info.st_uid, described(entry));
+    result.mode = entry.info.st_mode;
+    return result;
 }
 
 } // namespace spout

@@ -28,7 +28,7 @@ struct OpenedSegment {
     int fd = -1; // read-only and non-blocking while `found` is Taken, else -1
     TrustedFolder::Found found = TrustedFolder::Found::Nothing;
     uid_t owner = 0;  // of the entry found
-    mode_t mode = 0;  // of an entry that was opened and not taken: its type and permission bits
+    mode_t mode = 0;  // of the entry found: its type and permission bits
     std::string what; // the entry, unless it is a segment: "a link of another user (daemon, uid 1)"
 };
 

@@ -42,9 +42,11 @@ bool readAll(int fd, void* bytes, size_t count, off_t offset) {
 std::string refusal(const OpenedSegment& segment) {
     if (segment.found == TrustedFolder::Found::OtherUsers)
         return refusalOfOtherUsers(segment.what);
-    // A file of this user that the shared folder's rule passed over for its write bits.
-    if (std::string writers = refusalOfWriters(segment.mode); S_ISREG(segment.mode) && !writers.empty())
-        return writers;
+    // The folder refuses a file that others may write before it is asked whether it is a
+    // segment: say that, not what it is.
+    if (S_ISREG(segment.mode))
+        if (std::string writers = refusalOfWriters(segment.mode); !writers.empty())
+            return writers;
     return "the name holds " + segment.what + ", not a segment";
 }
 

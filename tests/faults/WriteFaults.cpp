@@ -1,10 +1,7 @@
 #include "WriteFaults.h"
 
-#include <grp.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "RunAs.h"
+
 namespace test {
 
 namespace {
@@ -23,18 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr rlim_t kFileSizeLimit = 64;
-constexpr uid_t kNobody = 65534;
-
-void writeAll(int fd, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += size_t(n);
-    }
-}
 
 std::string oneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
@@ -42,67 +29,26 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-// In the child: root becomes "nobody"; "" when done, else why not.
-std::string becomeNobody() {
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-        return std::string("cannot give up root: ") + std::strerror(errno);
-    return "";
-}
-
-// Sets the fault up in the child; "" when it is in place, else why not.
-std::string applyFault(WriteFault fault) {
+// Sets the fault up in the child; "" when it is in place, else why not. `nobody` becomes the
+// user "nobody", prepared before the fork.
+std::string applyFault(WriteFault fault, const std::function<std::string()>& nobody) {
     if (fault == WriteFault::FileSizeLimit) {
         rlimit limit{kFileSizeLimit, kFileSizeLimit};
         return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? "" : std::string("setrlimit: ") + std::strerror(errno);
     }
-    return geteuid() == 0 ? becomeNobody() : "";
+    return geteuid() == 0 ? nobody() : "";
 }
 
-[[noreturn]] void runChild(const std::function<std::string()>& prepare, const std::function<bool()>& save,
-                           int report, int output) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::fflush(stdout);
-    dup2(output, STDOUT_FILENO);
-    std::string problem = prepare();
+// In the child: what the save returned and what it logged, a line each.
+std::string reportOf(const std::function<bool()>& save) {
     std::ostringstream out;
-    if (!problem.empty()) {
-        out << "problem\t" << oneLine(problem) << '\n';
-    } else {
-        LogCapture log;
-        bool result = save();
-        std::fflush(stdout);
-        out << "result\t" << (result ? 1 : 0) << '\n';
-        for (const LogEntry& e : log.entries())
-            out << int(e.level) << '\t' << oneLine(e.module) << '\t' << oneLine(e.message) << '\n';
-    }
-    writeAll(report, out.str());
-    _exit(0);
-}
-
-// Reads both pipes to their ends together, so that neither can fill up and hold the child.
-void readBoth(int a, int b, std::string& textA, std::string& textB) {
-    pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-    std::string* texts[2] = {&textA, &textB};
-    int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            char buffer[4096];
-            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                texts[i]->append(buffer, size_t(n));
-            } else if (n == 0 || errno != EINTR) {
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
+    LogCapture log;
+    bool result = save();
+    std::fflush(stdout);
+    out << "result\t" << (result ? 1 : 0) << '\n';
+    for (const LogEntry& e : log.entries())
+        out << int(e.level) << '\t' << oneLine(e.module) << '\t' << oneLine(e.message) << '\n';
+    return out.str();
 }
 
 void parseReport(const std::string& text, FaultedSave& run) {
@@ -113,9 +59,7 @@ void parseReport(const std::string& text, FaultedSave& run) {
         std::getline(fields, first, '\t');
         std::getline(fields, second, '\t');
         std::getline(fields, third);
-        if (first == "problem") {
-            run.problem = second;
-        } else if (first == "result") {
+        if (first == "result") {
             run.ran = true;
             run.result = second == "1";
         } else {
@@ -124,41 +68,20 @@ void parseReport(const std::string& text, FaultedSave& run) {
     }
 }
 
-// Runs `work` in a forked child after `prepare`; what it returned, logged and printed.
-FaultedSave runInChild(const std::function<std::string()>& prepare, const std::function<bool()>& work) {
+// Runs `work` in a forked child after `prepare`, with SIGXFSZ ignored (as the program itself
+// does); what it returned, logged and printed.
+FaultedSave saveInChild(const std::function<std::string()>& prepare, const std::function<bool()>& work) {
+    const InChild child = runInChild(
+        [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            return prepare();
+        },
+        [&] { return reportOf(work); }, true);
     FaultedSave run;
-    int report[2], output[2];
-    if (pipe(report) != 0 || pipe(output) != 0) {
-        run.problem = "no pipe";
-        return run;
-    }
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        close(report[0]);
-        close(output[0]);
-        runChild(prepare, work, report[1], output[1]);
-    }
-    close(report[1]);
-    close(output[1]);
-    std::string reportText;
-    if (child > 0)
-        readBoth(report[0], output[0], reportText, run.printed);
-    close(report[0]);
-    close(output[0]);
-    int status = 0;
-    if (child > 0)
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    if (child < 0) {
-        run.problem = "cannot fork";
-        return run;
-    }
-    parseReport(reportText, run);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        run.ran = false;
-        run.problem = "the child ended with status " + std::to_string(status);
-    }
+    run.printed = child.printed;
+    run.problem = child.problem;
+    if (child.ran)
+        parseReport(child.said, run);
     return run;
 }
 
@@ -169,14 +92,16 @@ FaultedSave saveUnder(WriteFault fault, const std::string& folder, const std::fu
     stat(folder.c_str(), &before);
     if (fault == WriteFault::ReadOnlyFolder)
         chmod(folder.c_str(), 0555);
-    FaultedSave run = runInChild([fault] { return applyFault(fault); }, save);
+    const std::function<std::string()> nobody = becoming(kNobody);
+    FaultedSave run = saveInChild([&] { return applyFault(fault, nobody); }, save);
     chmod(folder.c_str(), before.st_mode & 07777);
     return run;
 }
 
 FaultedSave asAnotherUser(const std::function<bool()>& work) {
-    return runInChild([] { return geteuid() == 0 ? becomeNobody() : "not root: cannot act as another user"; },
-                      work);
+    const std::function<std::string()> nobody = becoming(kNobody);
+    return saveInChild([&] { return geteuid() == 0 ? nobody() : "not root: cannot act as another user"; },
+                       work);
 }
 
 std::vector<std::pair<std::string, std::string>> folderContents(const std::string& folder) {

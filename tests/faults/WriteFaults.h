@@ -6,7 +6,7 @@
 //   way through a file (SIGXFSZ ignored, as the program itself does);
 // - ReadOnlyFolder: the folder's write permission is taken away. Root passes over permission
 //   bits, so a child running as root first becomes the user "nobody" (CI runs as root).
-// The child hands back what the save returned, what it logged and what it printed.
+// The child (RunAs.h) hands back what the save returned, what it logged and what it printed.
 //
 //   test::FaultedSave run = test::saveUnder(test::WriteFault::ReadOnlyFolder, dir.path(),
 //                                           [&] { return panel.saveSettings(""); });

@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "FileModes.h"
 #include "OscDecoder.h"
 #include "OscPeers.h"
 #include "TactilonProgram.h"
 #include "TestSupport.h"
+#include "TestUsers.h"
 #include "TestVideoPattern.h"
 #include "VirtualDisplay.h"
 
@@ -213,7 +215,6 @@ TEST_F(ProgramFaults, StartedByItselfTheProgramMakesItsDataFolderBesideItself) {
 TEST_F(ProgramFaults, ADataFolderOfAnotherUserIsRefusedAndNoneOfItsSettingsIsUsed) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a folder to another user";
-    constexpr uid_t daemon = 1;
     const std::string theirs = data.file("theirs");
     std::filesystem::create_directory(theirs);
     ASSERT_TRUE(testvideo::writeVideo(theirs + "/scene.avi"));
@@ -221,7 +222,7 @@ TEST_F(ProgramFaults, ADataFolderOfAnotherUserIsRefusedAndNoneOfItsSettingsIsUse
         std::ofstream(theirs + "/settings.xml") << settings(peer.port(), "scene.avi");
     }
     for (const std::string& path : {theirs, theirs + "/scene.avi", theirs + "/settings.xml"})
-        ASSERT_EQ(::chown(path.c_str(), daemon, daemon), 0) << path;
+        ASSERT_EQ(::chown(path.c_str(), test::kDaemon, test::kDaemon), 0) << path;
     test::TactilonProgram program(data, {"TACTILON_SENSOR=none", "TACTILON_DATA=" + theirs});
     ASSERT_TRUE(program.started()) << program.whyNotStarted();
     bool sentToThem = false;
@@ -247,18 +248,8 @@ TEST_F(ProgramFaults, ADataFolderOfAnotherUserIsRefusedAndNoneOfItsSettingsIsUse
 
 namespace {
 
-// The test's umask, which the program it starts inherits, for the length of a test.
-struct ScopedUmask {
-    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous); }
-    mode_t previous;
-};
-
-mode_t modeOf(const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
+using test::modeOf;
+using test::ScopedUmask;
 
 // Whether a line of the output begins with `start`.
 bool aLineBegins(const std::string& out, const std::string& start) {

@@ -14,23 +14,20 @@
 #include <fstream>
 #include <functional>
 
+#include "FileModes.h"
 #include "GroundTruth.h"
 #include "KinectObjects.h"
 #include "KinectTestSupport.h"
 #include "TestSupport.h"
+#include "TestUsers.h"
 #include "WriteFaults.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-
-mode_t modeOf(const std::string& path) {
-    struct stat st {};
-    ::lstat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
+using test::kNobody;
+using test::modeOf;
 
 class TruthFile : public ::testing::Test {
 protected:

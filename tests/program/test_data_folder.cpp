@@ -11,7 +11,9 @@
 #include <filesystem>
 
 #include "DataFolder.h"
+#include "FileModes.h"
 #include "TestSupport.h"
+#include "TestUsers.h"
 #include "TrustedFolder.h"
 #include "WriteFaults.h"
 #include "ofFileUtils.h"
@@ -21,18 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kDaemon = 1;
+using test::kDaemon;
+using test::modeOf;
+using test::ScopedUmask;
 
 // prepareDataFolder makes its folder the toolkit's data folder; the test's leaves it as it was.
 class DataFolder : public ::testing::Test {
 protected:
     ~DataFolder() override { ofSetDataPathRoot(previousRoot); }
-
-    mode_t modeOf(const std::string& path) {
-        struct stat st {};
-        ::stat(path.c_str(), &st);
-        return st.st_mode & 07777;
-    }
 
     // A folder only root may enter, "root-only", and daemon's link to it in a sticky folder
     // open to all, as one planted under a fixed name in /tmp; the link's path.
@@ -50,13 +48,6 @@ protected:
 
     std::string previousRoot = ofGetDataPathRoot();
     test::TempDir dir;
-};
-
-// The test's umask for the length of a test.
-struct ScopedUmask {
-    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous); }
-    mode_t previous;
 };
 
 // The line for a folder that is there and not used.

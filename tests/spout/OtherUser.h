@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileModes.h"
 #include "RunAs.h"
 #include "SegmentForge.h"
 #include "ShmToItself.h"
@@ -58,9 +59,7 @@ inline std::string makeSegmentLink(const std::string& senderName, const std::str
 // The owner of what the sender's name holds (not following a link), or -1 when it holds
 // nothing.
 inline long ownerOfName(const std::string& senderName) {
-    struct stat info{};
-    std::string path = "/dev/shm" + shmNameOf(senderName);
-    return lstat(path.c_str(), &info) == 0 ? long(info.st_uid) : -1;
+    return ownerOf("/dev/shm" + shmNameOf(senderName));
 }
 
 } // namespace test

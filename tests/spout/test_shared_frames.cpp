@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,14 @@ std::vector<uint8_t> ramp(size_t bytes, uint8_t seed) {
     for (size_t i = 0; i < bytes; ++i)
         v[i] = uint8_t(seed + i * 7);
     return v;
+}
+
+// What a fresh reader makes of the name: its refusal ("" when it opens) and the width of the
+// frames it finds.
+std::pair<std::string, uint32_t> openedWidth(const std::string& name) {
+    SharedFrameReader reader;
+    std::string problem = reader.open(name);
+    return {problem, reader.getWidth()};
 }
 
 } // namespace
@@ -134,9 +143,7 @@ TEST(SharedFrames, WriterRefusesBadArgumentsAndALiveNameButReplacesADeadOne) {
     writer.close();
     forge.write(stale, std::vector<uint8_t>(48));
     EXPECT_EQ(rival.create(name, 8, 8, 87), "") << "a dead sender's segment is replaced";
-    SharedFrameReader reader;
-    ASSERT_EQ(reader.open(name), "");
-    EXPECT_EQ(reader.getWidth(), 8u);
+    EXPECT_EQ(openedWidth(name), std::make_pair(std::string(), 8u));
 }
 
 TEST(SharedFrames, ClosingRemovesTheNameOnlyWhileItIsTheWritersOwn) {
@@ -153,9 +160,7 @@ TEST(SharedFrames, ClosingRemovesTheNameOnlyWhileItIsTheWritersOwn) {
     test::SegmentForge(name).remove();
     ASSERT_EQ(successor.create(name, 6, 6, 87), "");
     older.close();
-    SharedFrameReader reader;
-    EXPECT_EQ(reader.open(name), "");
-    EXPECT_EQ(reader.getWidth(), 6u);
+    EXPECT_EQ(openedWidth(name), std::make_pair(std::string(), 6u));
 }
 
 TEST(SharedFrames, ReaderFollowsASenderThatRecreatedItselfAtANewSize) {

@@ -17,8 +17,10 @@
 #include <functional>
 #include <set>
 
+#include "FileModes.h"
 #include "SpecialFiles.h"
 #include "TestSupport.h"
+#include "TestUsers.h"
 #include "WriteFaults.h"
 #include "ofFileUtils.h"
 
@@ -26,11 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t modeOf(const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
+using test::modeOf;
+using test::ScopedUmask;
 
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
@@ -42,13 +41,6 @@ std::set<std::string> namesIn(const std::string& folder) {
 bool isLink(const std::string& path) {
     return fs::is_symlink(fs::symlink_status(path));
 }
-
-// The test's umask for the length of a test.
-struct ScopedUmask {
-    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous); }
-    mode_t previous;
-};
 
 class FileTest : public ::testing::Test {
 protected:
@@ -361,7 +353,6 @@ TEST_F(FileTest, ACopysModeIsThatOfWhatWasReadNotOfWhatTheNameLeadsToLater) {
 // as one planted there would have).
 TEST_F(FileTest, ASavedFileIsTheRunningUsersAndTakesNothingOfAnotherUsersFile) {
     requireRoot();
-    const uid_t nobody = 65534;
     ScopedUmask mask(022);
     elsewhere.write("theirs.xml", "their file");
     const std::string theirs = elsewhere.file("theirs.xml");
@@ -376,7 +367,7 @@ TEST_F(FileTest, ASavedFileIsTheRunningUsersAndTakesNothingOfAnotherUsersFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.plant());
-        ASSERT_EQ(::chown(dir.file("settings.xml").c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown(dir.file("settings.xml").c_str(), test::kNobody, test::kNobody), 0);
         ::chmod(dir.file("settings.xml").c_str(), 0666);
         std::string why;
         ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("root's settings"), &why)) << why;
@@ -396,10 +387,9 @@ TEST_F(FileTest, ASavedFileIsTheRunningUsersAndTakesNothingOfAnotherUsersFile) {
 // the save over it is root's, with the usual bits.
 TEST_F(FileTest, ALinkToAFileOfAnotherUserHandsOnNeitherItsModeNorItsOwner) {
     requireRoot();
-    const uid_t nobody = 65534;
     ScopedUmask mask(022);
     elsewhere.write("theirs.xml", "their file");
-    ASSERT_EQ(::chown(elsewhere.file("theirs.xml").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(elsewhere.file("theirs.xml").c_str(), test::kNobody, test::kNobody), 0);
     ::chmod(elsewhere.file("theirs.xml").c_str(), 0666);
     fs::create_symlink(elsewhere.file("theirs.xml"), dir.file("settings.xml"));
     ASSERT_TRUE(ofBufferToFile(dir.file("settings.xml"), ofBuffer("root's settings")));
@@ -494,16 +484,15 @@ TEST_F(FileTest, ASaveSaysWhatItRemovedInOneLine) {
 // running user goes.
 TEST_F(FileTest, OnlyRegularFilesOfTheRunningUserAreRemovedAsLeftovers) {
     requireRoot();
-    const uid_t nobody = 65534;
     elsewhere.write("theirs", "their file");
-    ASSERT_EQ(::chown(elsewhere.file("theirs").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(elsewhere.file("theirs").c_str(), test::kNobody, test::kNobody), 0);
     dir.write("mine", "root's file");
     dir.write("w2c.txt.tmp1", "their half save");
-    ASSERT_EQ(::chown(dir.file("w2c.txt.tmp1").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(dir.file("w2c.txt.tmp1").c_str(), test::kNobody, test::kNobody), 0);
     ASSERT_EQ(::link(elsewhere.file("theirs").c_str(), dir.file("w2c.txt.tmp2").c_str()), 0);
     ASSERT_EQ(::mkfifo(dir.file("w2c.txt.tmp3").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(dir.file("w2c.txt.tmp4").c_str(), 0600), 0);
-    ASSERT_EQ(::chown(dir.file("w2c.txt.tmp4").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(dir.file("w2c.txt.tmp4").c_str(), test::kNobody, test::kNobody), 0);
     fs::create_symlink(dir.file("mine"), dir.file("w2c.txt.tmp5"));
     dir.write("w2c.txt.tmp6", "root's half save");
     std::set<std::string> kept = namesIn(dir.path());

@@ -222,10 +222,12 @@ TEST(NumberText, TheLeadingNumberIsReadAsAStreamReadsIt) {
         EXPECT_EQ(i.end, c.intEnd) << '"' << c.text << '"';
         EXPECT_EQ(i.error, c.intError) << '"' << c.text << '"';
         EXPECT_EQ(i.read(), c.intError == read) << '"' << c.text << '"';
+        EXPECT_EQ(i.found(), c.intError != noNumber) << '"' << c.text << '"';
         const ofLeadingNumber<double> d = ofReadLeadingNumber<double>(c.text);
         EXPECT_TRUE(sameNumber(d.value, c.asDouble)) << '"' << c.text << "\": " << d.value;
         EXPECT_EQ(d.end, c.doubleEnd) << '"' << c.text << '"';
         EXPECT_EQ(d.error, c.doubleError) << '"' << c.text << '"';
+        EXPECT_EQ(d.found(), c.doubleError != noNumber) << '"' << c.text << '"';
 
         // The table itself holds what a stream does.
         std::istringstream asInt(c.text), asDouble(c.text);

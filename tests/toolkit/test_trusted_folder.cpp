@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "TestSupport.h"
+#include "TestUsers.h"
 #include "TrustedFolder.h"
 #include "WriteFaults.h"
 #include "ofFileUtils.h"
@@ -29,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kDaemon = 1;
-constexpr uid_t kNobody = 65534;
+using test::kDaemon;
+using test::kNobody;
 
 // A folder `name` in `dir` with this owner and mode; its path.
 std::string folderIn(const test::TempDir& dir, const std::string& name, uid_t owner, mode_t mode) {

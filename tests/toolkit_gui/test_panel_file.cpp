@@ -186,6 +186,8 @@ TEST_F(PanelFile, AnElementsTextIsReadAsTheToolkitsTextFormOrLeftAlone) {
         {"Min_XYZ", "1, 2", "-5, -5, -5", true},
         {"Min_XYZ", "1, x, 3", "-5, -5, -5", true},
         {"Min_XYZ", "1 2 3", "-5, -5, -5", true},
+        {"Min_XYZ", "+1,2,3 and more", "1, 2, 3", false},
+        {"Min_XYZ", "1e,2,3", "-5, -5, -5", true},
     };
     for (const Case& c : cases) {
         test::FrontEndGroup fresh;

@@ -18,6 +18,7 @@
 #include "SceneCheck.h"
 #include "SpecialFiles.h"
 #include "TestSupport.h"
+#include "TestUsers.h"
 #include "TestVideoPattern.h"
 #include "ofFileUtils.h"
 #include "ofVideoPlayer.h"
@@ -320,7 +321,7 @@ TEST_F(VideoPlayerTest, AVideoThatIsNotTrustedIsNotPlayed) {
         GTEST_SKIP() << "only root can give a file to another user";
     test::TempDir theirs, open;
     ASSERT_TRUE(testvideo::writeVideo(theirs.file("scene.avi"), kFrames));
-    ASSERT_EQ(::chown(theirs.file("scene.avi").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(theirs.file("scene.avi").c_str(), test::kNobody, test::kNobody), 0);
     ASSERT_TRUE(testvideo::writeVideo(open.file("scene.avi"), kFrames));
     ASSERT_EQ(::chmod(open.path().c_str(), 0777), 0);
     const std::pair<std::string, std::string> cases[] = {

@@ -2,7 +2,7 @@
 // will read makes it: never a destination the program does not send to. It is run from a copy
 // of the tree (ScriptTree.h) with a build of nothing and a stand-in for tactilon, on a data
 // folder of the test's own. Where the line must name the destination, it is worked out here
-// from the program's documented rules (the README's "TUIO output"): the defaults 127.0.0.1 and
+// from the program's documented rules (docs/tuio.md, "The destination"): the defaults 127.0.0.1 and
 // 3333, a "Port" read as the number it begins with, a file that is not well-formed read as
 // none, one of a folder or file that others can write not read at all.
 

@@ -180,21 +180,30 @@ TEST_F(ToolArguments, TheVideoMakerSaysWhyTheVideoCannotBeWritten) {
 
 TEST_F(ToolArguments, TheSenderNamesTheWrongArgumentOrSource) {
     dir.write("notes.avi", "not a video");
-    expectRefusals(
-        TACTILON_SEND,
-        {
-            {{"--size", "abc"}, 2, "tactilon-send: --size \"abc\" is not WIDTHxHEIGHT with sides from 1 to "},
-            {{"--size", "0x5"}, 2, "--size \"0x5\" is not WIDTHxHEIGHT"},
-            {{"--fps", "0"}, 2, "tactilon-send: --fps \"0\" is not a number from 0.1 to 1000\n"},
-            {{"--fps", "fast"}, 2, "--fps \"fast\" is not a number from 0.1 to 1000\n"},
-            {{"--every", "0"}, 2, "--every \"0\" is not a whole number from 1 to 1000000000\n"},
-            {{"--frames", "-1"}, 2, "--frames \"-1\" is not a whole number from 0 to 1000000000\n"},
-            {{"--name"}, 2, "--name needs a value\n"},
-            {{"--loop"}, 2, "unknown option \"--loop\"\n"},
-            {{"a.avi", "b.avi"}, 2, "one source only: \"a.avi\" and \"b.avi\" were given\n"},
-            {{"/no/such/video.avi"}, 1, "tactilon-send: no file \"/no/such/video.avi\"\n"},
-            {{"notes.avi"}, 1, "tactilon-send: cannot play \"notes.avi\"\n"},
-        });
+    std::vector<Refusal> refusals = {
+        {{"--size", "abc"}, 2, "tactilon-send: --size \"abc\" is not WIDTHxHEIGHT with sides from 1 to "},
+        {{"--size", "0x5"}, 2, "--size \"0x5\" is not WIDTHxHEIGHT"},
+        {{"--fps", "0"}, 2, "tactilon-send: --fps \"0\" is not a number from 0.1 to 1000\n"},
+        {{"--fps", "fast"}, 2, "--fps \"fast\" is not a number from 0.1 to 1000\n"},
+        {{"--every", "0"}, 2, "--every \"0\" is not a whole number from 1 to 1000000000\n"},
+        {{"--frames", "-1"}, 2, "--frames \"-1\" is not a whole number from 0 to 1000000000\n"},
+        {{"--name"}, 2, "--name needs a value\n"},
+        {{"--loop"}, 2, "unknown option \"--loop\"\n"},
+        {{"a.avi", "b.avi"}, 2, "one source only: \"a.avi\" and \"b.avi\" were given\n"},
+        {{"/no/such/video.avi"}, 1, "tactilon-send: no file \"/no/such/video.avi\"\n"},
+        {{"notes.avi"}, 1, "tactilon-send: cannot play \"notes.avi\"\n"},
+    };
+    // An option's value is the whole argument: one number for --fps and --every, two whole
+    // numbers joined by one "x" for --size; no blank, sign or text around them.
+    for (const std::string size : {"64x48x2", "64x", "99999999999x48", " 64x48"})
+        refusals.push_back({{"--size", size}, 2, "--size \"" + size + "\" is not WIDTHxHEIGHT"});
+    for (const std::string fps : {"nan", "5fps", ""})
+        refusals.push_back({{"--fps", fps}, 2, "--fps \"" + fps + "\" is not a number from 0.1 to 1000\n"});
+    for (const std::string every : {"99999999999999999999", "+5", "0x10"})
+        refusals.push_back({{"--every", every},
+                            2,
+                            "--every \"" + every + "\" is not a whole number from 1 to 1000000000\n"});
+    expectRefusals(TACTILON_SEND, refusals);
 }
 
 // The program to soak is checked before anything starts: one that does not exist or cannot

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -13,6 +12,7 @@
 
 #include "ControlPoints.h"
 #include "OutputSize.h"
+#include "ofNumberText.h"
 #include "ofUtils.h"
 #include "ofXml.h"
 
@@ -58,9 +58,8 @@ bool readBool(const ofXml& xml, const std::string& tag, bool fallback) {
 int readInt(const ofXml& xml, const std::string& tag, int fallback) {
     if (!xml.exists(tag))
         return fallback;
-    std::istringstream in(xml.getValue(tag));
-    int value = fallback;
-    return of::priv::extractNumber(in, value) ? value : fallback;
+    const ofLeadingNumber<int> number = ofReadLeadingNumber<int>(xml.getValue(tag));
+    return number.found() ? number.value : fallback;
 }
 
 // The tracking application's panel file writes booleans as "true" and "false".

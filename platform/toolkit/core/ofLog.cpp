@@ -49,6 +49,12 @@ std::string ofPrintableText(const std::string& text) {
     return printable(text, false);
 }
 
+std::string of::priv::logExcerpt(const std::string& text) {
+    const size_t limit = 40;
+    const std::string line = ofPrintableText(text.substr(0, limit));
+    return text.size() > limit ? line + "..." : line;
+}
+
 void ofSetLogLevel(ofLogLevel level) {
     std::lock_guard lock(state().mutex);
     state().level = level;

@@ -42,6 +42,14 @@ public:
 // title, ring its bell or clear the screen, and a "\x" in the text cannot pass for an escape.
 std::string ofPrintableText(const std::string& text);
 
+namespace of::priv {
+
+// A text from a file as a log line can show it: its first 40 bytes through ofPrintableText,
+// and "..." when there were more.
+std::string logExcerpt(const std::string& text);
+
+} // namespace of::priv
+
 void ofSetLogLevel(ofLogLevel level);
 ofLogLevel ofGetLogLevel();
 void ofSetLoggerChannel(std::shared_ptr<ofBaseLoggerChannel> channel);

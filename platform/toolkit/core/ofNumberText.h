@@ -51,6 +51,9 @@ template <class T> struct ofLeadingNumber {
     // beyond the type and `value` holds the limit; std::errc{}: read.
     std::errc error = std::errc::invalid_argument;
     bool read() const { return error == std::errc{}; }
+    // A number begins the text, within the type or beyond it: what a stream counts as read
+    // once its failure for a too-large number is cleared.
+    bool found() const { return error != std::errc::invalid_argument; }
 };
 
 template <ofLeadingNumberType T> ofLeadingNumber<T> ofReadLeadingNumber(std::string_view text);

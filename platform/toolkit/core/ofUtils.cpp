@@ -4,8 +4,6 @@
 #include <chrono>
 #include <mutex>
 
-#include "ofLog.h"
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -101,10 +99,4 @@ std::string ofTrim(const std::string& text) {
         return "";
     size_t e = text.find_last_not_of(ws);
     return text.substr(b, e - b + 1);
-}
-
-std::string of::priv::logExcerpt(const std::string& text) {
-    const size_t limit = 40;
-    const std::string line = ofPrintableText(text.substr(0, limit));
-    return text.size() > limit ? line + "..." : line;
 }

@@ -74,30 +74,3 @@ std::vector<std::string> ofSplitString(const std::string& text, const std::strin
                                        bool ignoreEmpty = false, bool trim = false);
 std::string ofToLower(const std::string& text);
 std::string ofTrim(const std::string& text);
-
-namespace of::priv {
-
-// One number read from the stream as the toolkit reads text forms (stream extraction: leading
-// blanks skipped, reading stops where the number does); false when no number begins there, so
-// that a settings reader can leave its value alone instead of taking a 0 nobody wrote. A
-// number beyond the type's range counts as read, as the largest (or lowest) value the stream
-// stores for it, and the stream stays good for what follows.
-template <class T> bool extractNumber(std::istream& in, T& out) {
-    T value{};
-    in >> value;
-    if (in.fail()) {
-        // A failed extraction that stored zero found no number; one that stored a limit found
-        // a number too large for the type.
-        if (value == T{})
-            return false;
-        in.clear(in.rdstate() & ~std::ios::failbit);
-    }
-    out = value;
-    return true;
-}
-
-// A text from a file as a log line can show it: its first 40 bytes through ofPrintableText,
-// and "..." when there were more.
-std::string logExcerpt(const std::string& text);
-
-} // namespace of::priv

@@ -2,7 +2,7 @@
 
 #include <tinyxml.h>
 
-#include "ofUtils.h"
+#include "ofLog.h"
 #include "ofXmlNesting.h"
 
 namespace {

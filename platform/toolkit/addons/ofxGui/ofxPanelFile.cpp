@@ -1,10 +1,12 @@
 #include "ofxPanelFile.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
-#include <sstream>
+#include <string_view>
 
 #include "ofLog.h"
+#include "ofNumberText.h"
 #include "ofUtils.h"
 #include "ofVec3f.h"
 
@@ -19,12 +21,13 @@ std::string elementName(const ofAbstractParameter& p) {
 
 // [SECTION] Text forms
 
+// A number at the start of the text as stream extraction reads it; one beyond the type's
+// range counts, as its limit.
 template <class T> std::optional<T> parse(const std::string& text) {
-    std::istringstream in(text);
-    T value{};
-    if (!of::priv::extractNumber(in, value))
+    const ofLeadingNumber<T> number = ofReadLeadingNumber<T>(text);
+    if (!number.found())
         return std::nullopt;
-    return value;
+    return number.value;
 }
 
 template <> std::optional<bool> parse<bool>(const std::string& text) {
@@ -36,19 +39,23 @@ template <> std::optional<bool> parse<bool>(const std::string& text) {
     return std::nullopt;
 }
 
-// Three numbers with a comma between each two, as the vector's text form has them.
+// Three numbers with a comma between each two, as the vector's text form has them; blanks may
+// stand before each number and each comma.
 template <> std::optional<ofVec3f> parse<ofVec3f>(const std::string& text) {
-    std::istringstream in(text);
+    std::string_view rest = text;
     ofVec3f v;
     for (int i = 0; i < 3; ++i) {
         if (i > 0) {
-            in >> std::ws;
-            if (in.peek() != ',')
+            rest.remove_prefix(std::min(rest.find_first_not_of(" \t\n\v\f\r"), rest.size()));
+            if (!rest.starts_with(','))
                 return std::nullopt;
-            in.ignore();
+            rest.remove_prefix(1);
         }
-        if (!of::priv::extractNumber(in, v[i]))
+        const ofLeadingNumber<float> number = ofReadLeadingNumber<float>(rest);
+        if (!number.found())
             return std::nullopt;
+        v[i] = number.value;
+        rest.remove_prefix(number.end);
     }
     return v;
 }
